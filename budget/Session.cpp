@@ -1,0 +1,11 @@
+#include "budget/Session.h"
+
+namespace budget {
+
+Session& session()
+{
+    static Session instance;
+    return instance;
+}
+
+} // namespace budget

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "budget/Sqlite.h"
+
+#include <QChar>
+#include <QString>
+
+#include <array>
+
+namespace budget {
+
+// Which expense fields the results grid and the reports show.
+struct ColumnFlags {
+    bool showCategory = true;
+    bool showDate = true;
+    bool showAmount = true;
+    bool showMode = true;
+    bool showDescription = true;
+    bool showStore = true;
+    bool showCity = true;
+};
+
+// Which date field the calendar pop-up serves.
+enum class CalendarTarget { Search = 0, ExpenseEntry = 1, Income = 2 };
+
+struct MonthYear {
+    int month = 0; // 1 to 12
+    int year = 0;
+    friend bool operator==(const MonthYear&, const MonthYear&) = default;
+};
+
+// The program-wide state of one run: the current budget and the settings
+// that every window shares. One instance, reached through session().
+struct Session {
+    QString budgetPath;            // empty while no budget is named
+    Database db;                   // the open budget
+    QString dateFormat = QStringLiteral("YYYY-MM-DD");
+    QChar decimalSeparator = QChar('.');
+    ColumnFlags columns;
+    bool searchListsStale = false;
+    CalendarTarget calendarTarget = CalendarTarget::ExpenseEntry;
+    std::array<MonthYear, 4> monthWindow{}; // the follow-up's months, the newest first
+
+    bool hasBudget() const { return db.isOpen(); }
+};
+
+Session& session();
+
+} // namespace budget

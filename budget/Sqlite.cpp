@@ -1,0 +1,165 @@
+#include "budget/Sqlite.h"
+
+#include <sqlite3.h>
+
+namespace budget {
+
+Database& Database::operator=(Database&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        db_ = std::exchange(other.db_, nullptr);
+    }
+    return *this;
+}
+
+Database::~Database() { close(); }
+
+void Database::close()
+{
+    if (db_)
+        sqlite3_close_v2(std::exchange(db_, nullptr));
+}
+
+void Database::fail(int code) const
+{
+    const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(code));
+    throw DbError(message, code);
+}
+
+void Database::exec(const QString& sql)
+{
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(error);
+        throw DbError(message, rc);
+    }
+}
+
+Statement Database::prepare(const QString& sql) const { return Statement(*this, sql); }
+
+int Database::changes() const { return sqlite3_changes(db_); }
+
+bool Database::isReadOnly() const { return sqlite3_db_readonly(db_, "main") == 1; }
+
+Statement::Statement(const Database& db, const QString& sql) : db_(&db)
+{
+    if (!db.isOpen())
+        throw DbError(QStringLiteral("No budget is open."));
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &stmt_, nullptr);
+    if (rc != SQLITE_OK)
+        db.fail(rc);
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement& Statement::bind(int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const int rc = sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK)
+        db_->fail(rc);
+    return *this;
+}
+
+Statement& Statement::bind(int index, const std::optional<QString>& text)
+{
+    return text ? bind(index, *text) : bindNull(index);
+}
+
+Statement& Statement::bind(int index, qint64 value)
+{
+    const int rc = sqlite3_bind_int64(stmt_, index, value);
+    if (rc != SQLITE_OK)
+        db_->fail(rc);
+    return *this;
+}
+
+Statement& Statement::bind(int index, QDate date)
+{
+    return date.isValid() ? bind(index, storedDate(date)) : bindNull(index);
+}
+
+Statement& Statement::bindNull(int index)
+{
+    const int rc = sqlite3_bind_null(stmt_, index);
+    if (rc != SQLITE_OK)
+        db_->fail(rc);
+    return *this;
+}
+
+bool Statement::next()
+{
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(stmt_);
+    db_->fail(rc);
+}
+
+void Statement::run()
+{
+    while (next()) {
+    }
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
+QString Statement::text(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return data ? QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column)) : QString();
+}
+
+std::optional<QString> Statement::optionalText(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return text(column);
+}
+
+qint64 Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+Money Statement::money(int column) const { return Money::fromUnits(integer(column)); }
+
+std::optional<Money> Statement::optionalMoney(int column) const
+{
+    if (isNull(column))
+        return std::nullopt;
+    return money(column);
+}
+
+QDate Statement::date(int column) const { return dateFromStored(text(column)); }
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+Transaction::Transaction(Database& db) : db_(db) { db_.exec(QStringLiteral("BEGIN IMMEDIATE")); }
+
+Transaction::~Transaction()
+{
+    if (!done_ && db_.isOpen())
+        sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit()
+{
+    db_.exec(QStringLiteral("COMMIT"));
+    done_ = true;
+}
+
+QString storedDate(QDate date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QDate dateFromStored(const QString& text) { return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")); }
+
+} // namespace budget

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "budget/Money.h"
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace budget {
+
+// A refusal of the database engine, with the engine's own description.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const QString& description, int code = 0)
+        : std::runtime_error(description.toStdString()), code_(code) {}
+    QString description() const { return QString::fromStdString(what()); }
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+class Statement;
+
+// One open SQLite connection; closed when destroyed.
+class Database {
+public:
+    Database() = default;
+    explicit Database(sqlite3* handle) : db_(handle) {}
+    Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+    Database& operator=(Database&& other) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    bool isOpen() const { return db_ != nullptr; }
+    sqlite3* handle() const { return db_; }
+    void close();
+
+    // Runs statements that take no values (schema, pragmas).
+    void exec(const QString& sql);
+    Statement prepare(const QString& sql) const;
+    int changes() const;
+    bool isReadOnly() const;
+
+    [[noreturn]] void fail(int code) const;
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// A prepared statement. Values are bound by position (1-based) and never
+// joined into the SQL text.
+class Statement {
+public:
+    Statement(const Database& db, const QString& sql);
+    Statement(Statement&& other) noexcept
+        : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Statement& operator=(Statement&&) = delete;
+    ~Statement();
+
+    Statement& bind(int index, const QString& text);
+    Statement& bind(int index, const char* text) { return bind(index, QString::fromUtf8(text)); }
+    Statement& bind(int index, const std::optional<QString>& text);
+    Statement& bind(int index, qint64 value);
+    Statement& bind(int index, int value) { return bind(index, qint64(value)); }
+    Statement& bind(int index, Money amount) { return bind(index, qint64(amount.units())); }
+    Statement& bind(int index, QDate date);
+    Statement& bindNull(int index);
+
+    template <typename... Values>
+    Statement& bindAll(const Values&... values)
+    {
+        int index = 0;
+        (bind(++index, values), ...);
+        return *this;
+    }
+
+    // Steps once; true when a row is available.
+    bool next();
+    // Runs a statement that returns no rows.
+    void run();
+    void reset();
+
+    bool isNull(int column) const;
+    QString text(int column) const;
+    std::optional<QString> optionalText(int column) const;
+    qint64 integer(int column) const;
+    Money money(int column) const;
+    std::optional<Money> optionalMoney(int column) const;
+    QDate date(int column) const;
+    int columnCount() const;
+
+private:
+    const Database* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Rolls back unless committed: a command that writes several rows is done
+// whole or not at all.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+    void commit();
+
+private:
+    Database& db_;
+    bool done_ = false;
+};
+
+// Stored form of a date: 'YYYY-MM-DD'.
+QString storedDate(QDate date);
+QDate dateFromStored(const QString& text);
+
+} // namespace budget

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "budget/Money.h"
+#include "budget/Sqlite.h"
+
+#include <QDate>
+
+namespace budget {
+
+// The four sums of the status line.
+struct StatusTotals {
+    Money yearExpenses;  // from 1 January of today's year, later dates included
+    Money monthExpenses; // from the first of today's month, later dates included
+    Money yearIncome;    // income dated in today's year
+    Money monthIncome;   // income dated in today's month
+};
+
+StatusTotals computeStatusTotals(const Database& db, QDate today);
+
+// Sum of a category's expenses dated from `from` to `to`, both included;
+// nullopt when it has none.
+std::optional<Money> categorySpending(const Database& db, const QString& category, QDate from, QDate to);
+
+} // namespace budget

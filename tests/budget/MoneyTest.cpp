@@ -1,0 +1,43 @@
+#include "budget/Money.h"
+
+#include <gtest/gtest.h>
+
+using budget::Money;
+
+TEST(Money, DisplayPatterns)
+{
+    struct Case { double value; QChar separator; const char* plain; const char* display; };
+    const Case cases[] = {
+        {0, '.', "0.00", "0.00$"},
+        {1234.5, '.', "1234.50", "1234.50$"},
+        {-3.456, '.', "-3.46", "-3.46$"},
+        {12.5, ',', "12,50", "12,50$"},
+        {0.005, '.', "0.01", "0.01$"},
+        {-0.004, '.', "0.00", "0.00$"},
+    };
+    for (const Case& c : cases) {
+        const Money m = Money::fromDouble(c.value);
+        EXPECT_EQ(m.toPlainText(c.separator), QString::fromUtf8(c.plain)) << c.value;
+        EXPECT_EQ(m.toDisplayText(c.separator), QString::fromUtf8(c.display)) << c.value;
+    }
+}
+
+TEST(Money, ParsesBothSeparatorsAndRefusesOtherText)
+{
+    EXPECT_EQ(Money::parse("12,5", ','), Money::fromCents(1250));
+    EXPECT_EQ(Money::parse("12.5", ','), Money::fromCents(1250));
+    EXPECT_EQ(Money::parse("-0.01"), Money::fromCents(-1));
+    EXPECT_EQ(Money::parse("3.33335"), Money::fromUnits(33334));
+    for (const char* bad : {"", "abc", "1.2.3", "-", "1e5", "99999999999999999999"})
+        EXPECT_FALSE(Money::parse(bad).has_value()) << bad;
+}
+
+TEST(Money, ExactArithmeticAndShortText)
+{
+    EXPECT_EQ((Money::parse("0.1").value() + Money::parse("0.2").value()), Money::parse("0.3").value());
+    EXPECT_GT(Money::parse("80.01").value(), Money::parse("80").value());
+    EXPECT_EQ((Money::parse("2.5").value() * Money::parse("1.25").value()).toShortText('.'), "3.125");
+    EXPECT_EQ(Money::parse("17.50").value().toShortText(','), "17,5");
+    EXPECT_EQ(Money::fromUnits(-33333).toShortText('.'), "-3.3333");
+    EXPECT_THROW(Money::fromUnits(INT64_MAX) + Money::fromUnits(1), std::overflow_error);
+}

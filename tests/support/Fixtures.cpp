@@ -1,0 +1,126 @@
+#include "support/Fixtures.h"
+
+#include "budget/BudgetFile.h"
+
+#include <QDialog>
+#include <QTest>
+#include <QWidget>
+
+namespace testing_support {
+
+FixedClock::FixedClock(QDate day) : day(day) { platform::install(static_cast<platform::Clock*>(this)); }
+FixedClock::~FixedClock() { platform::install(static_cast<platform::Clock*>(nullptr)); }
+
+ScriptedDialogs::ScriptedDialogs() { platform::install(static_cast<platform::UserDialogs*>(this)); }
+ScriptedDialogs::~ScriptedDialogs() { platform::install(static_cast<platform::UserDialogs*>(nullptr)); }
+
+platform::Answer ScriptedDialogs::message(QWidget*, platform::MessageIcon icon, platform::MessageButtons buttons,
+                                          const QString& title, const QString& text)
+{
+    shown.push_back({QStringLiteral("message"), icon, buttons, title, text});
+    if (buttons == platform::MessageButtons::Ok)
+        return platform::Answer::Ok;
+    if (answers.empty())
+        return platform::Answer::No;
+    const platform::Answer answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogs::prompt(QWidget*, const QString& message, const QString& title, const QString&)
+{
+    shown.push_back({QStringLiteral("prompt"), platform::MessageIcon::None, platform::MessageButtons::Ok, title, message});
+    if (promptAnswers.empty())
+        return {};
+    const QString answer = promptAnswers.front();
+    promptAnswers.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogs::openFile(QWidget*, const platform::FileDialogRequest& request)
+{
+    shown.push_back({QStringLiteral("open"), platform::MessageIcon::None, platform::MessageButtons::Ok, request.title, {}});
+    if (fileAnswers.empty())
+        return {};
+    const QString answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    return answer;
+}
+
+QString ScriptedDialogs::saveFile(QWidget*, const platform::FileDialogRequest& request)
+{
+    shown.push_back({QStringLiteral("save"), platform::MessageIcon::None, platform::MessageButtons::Ok, request.title, {}});
+    if (fileAnswers.empty())
+        return {};
+    const QString answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    return answer;
+}
+
+int ScriptedDialogs::runModal(QDialog& dialog)
+{
+    shown.push_back({QStringLiteral("modal"), platform::MessageIcon::None, platform::MessageButtons::Ok,
+                     dialog.windowTitle(), dialog.objectName()});
+    modalWindows << dialog.objectName();
+    if (modalHandlers.empty()) {
+        dialog.reject();
+        return QDialog::Rejected;
+    }
+    auto handler = std::move(modalHandlers.front());
+    modalHandlers.pop_front();
+    dialog.show();
+    QCoreApplication::processEvents();
+    const int result = handler(dialog);
+    dialog.hide();
+    return result;
+}
+
+QStringList ScriptedDialogs::messageTexts() const
+{
+    QStringList texts;
+    for (const Shown& s : shown)
+        if (s.kind == QLatin1String("message"))
+            texts << s.text;
+    return texts;
+}
+
+TempAppDir::TempAppDir() { qputenv("BUDGORA_HOME", dir.path().toLocal8Bit()); }
+TempAppDir::~TempAppDir() { qunsetenv("BUDGORA_HOME"); }
+
+void resetSession()
+{
+    budget::session() = budget::Session{};
+}
+
+void openNewBudget(const QString& path)
+{
+    budget::Session& s = budget::session();
+    s.db = budget::createBudget(path);
+    s.budgetPath = path;
+}
+
+CommaLocale::CommaLocale() : previousSeparator(budget::session().decimalSeparator)
+{
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    budget::session().decimalSeparator = QChar(',');
+}
+
+CommaLocale::~CommaLocale()
+{
+    QLocale::setDefault(previous);
+    budget::session().decimalSeparator = previousSeparator;
+}
+
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(widget, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
+} // namespace testing_support

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "budget/Money.h"
+#include "budget/Session.h"
+#include "platform/Services.h"
+#include "platform/UserDialogs.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+namespace testing_support {
+
+// A clock that tests set; installed for its lifetime.
+class FixedClock final : public platform::Clock {
+public:
+    explicit FixedClock(QDate day = QDate(2026, 3, 15));
+    ~FixedClock() override;
+    QDate today() const override { return day; }
+    QDate day;
+};
+
+// Records every dialog shown and answers from scripts. Unscripted questions
+// answer No, prompts and file dialogs cancel, modal windows are closed
+// unless a handler drives them.
+class ScriptedDialogs final : public platform::UserDialogs {
+public:
+    struct Shown {
+        QString kind; // "message", "prompt", "open", "save", "modal"
+        platform::MessageIcon icon = platform::MessageIcon::None;
+        platform::MessageButtons buttons = platform::MessageButtons::Ok;
+        QString title;
+        QString text;
+    };
+
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+
+    platform::Answer message(QWidget* parent, platform::MessageIcon icon, platform::MessageButtons buttons,
+                             const QString& title, const QString& text) override;
+    QString prompt(QWidget* parent, const QString& message, const QString& title,
+                   const QString& proposedAnswer) override;
+    QString openFile(QWidget* parent, const platform::FileDialogRequest& request) override;
+    QString saveFile(QWidget* parent, const platform::FileDialogRequest& request) override;
+    int runModal(QDialog& dialog) override;
+    void beep() override { ++beeps; }
+
+    std::deque<platform::Answer> answers;
+    std::deque<QString> promptAnswers;
+    std::deque<QString> fileAnswers;
+    // Each modal window is handed to the next handler, which drives it while
+    // it is shown; the handler's result is what the window returns.
+    std::deque<std::function<int(QDialog&)>> modalHandlers;
+
+    std::vector<Shown> shown;
+    QStringList modalWindows; // object names, in order
+    int beeps = 0;
+
+    QStringList messageTexts() const;
+    const Shown* last() const { return shown.empty() ? nullptr : &shown.back(); }
+};
+
+// A temporary application directory ($BUDGORA_HOME) for the test's lifetime.
+class TempAppDir {
+public:
+    TempAppDir();
+    ~TempAppDir();
+    QString path() const { return dir.path(); }
+    QString file(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+// Resets the shared state of a run (closes the budget, default options).
+void resetSession();
+
+// Creates an empty budget at `path`, makes it current in the session.
+void openNewBudget(const QString& path);
+
+// A locale whose decimal separator is a comma, for its lifetime.
+class CommaLocale {
+public:
+    CommaLocale();
+    ~CommaLocale();
+
+private:
+    QLocale previous;
+    QChar previousSeparator;
+};
+
+// Types text into a widget, accented letters included.
+void typeText(QWidget* widget, const QString& text);
+
+} // namespace testing_support
