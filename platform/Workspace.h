@@ -57,3 +57,16 @@ public:
 };
 
 } // namespace platform
+
+namespace platform {
+
+// A working window that follows activation inside the main window: the main
+// window calls these when the window becomes or stops being the active one.
+class WorkingWindow {
+public:
+    virtual ~WorkingWindow() = default;
+    virtual void activated() {}
+    virtual void deactivated() {}
+};
+
+} // namespace platform
