@@ -42,6 +42,8 @@ public:
     // Closes the follow-up and brings its months back to the current month.
     virtual void discardFollowUp() = 0;
     virtual void clearToolbarHighlight() = 0;
+    // Writes the options file (the date format chosen in the entry window).
+    virtual void saveOptions() {}
 
     // The main window, owner of dialogs.
     virtual QWidget* mainWidget() = 0;
