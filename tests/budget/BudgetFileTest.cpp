@@ -1,0 +1,249 @@
+#include "budget/BudgetFile.h"
+#include "budget/Schema.h"
+#include "budget/Totals.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace budget;
+
+namespace {
+
+class BudgetFileTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name = QStringLiteral("test.bgd")) const { return dir.filePath(name); }
+
+    static qint64 count(const Database& db, const QString& sql)
+    {
+        Statement s = db.prepare(sql);
+        s.next();
+        return s.integer(0);
+    }
+
+    // A plain SQLite file made without the program.
+    void writeForeignDatabase(const QString& file, const char* sql)
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+    }
+};
+
+const char* const ForeignBudgetSchema =
+    "CREATE TABLE \"Dépenses\" (\"Catégorie\" TEXT, DateAchat TEXT, Montant INTEGER, ModePaiement TEXT,"
+    " Description TEXT, Commerce TEXT, Ville TEXT);"
+    "CREATE TABLE Mode (Mode TEXT COLLATE NOCASE PRIMARY KEY);"
+    "CREATE TABLE \"Type de dépenses\" (\"Type dépenses\" TEXT PRIMARY KEY, \"Dernier mode\" TEXT, Commerce1 TEXT,"
+    " Commerce2 TEXT, Commerce3 TEXT, Commerce4 TEXT, Commerce5 TEXT, Ville1 TEXT, Ville2 TEXT, Ville3 TEXT,"
+    " Ville4 TEXT, Ville5 TEXT, MontAveMois INTEGER DEFAULT 0, MontMaxMois INTEGER DEFAULT 0, MessAveMois TEXT,"
+    " MessMaxMois TEXT);"
+    "CREATE TABLE Suivi (\"Type dépenses\" TEXT, \"Année\" INTEGER, Mois TEXT, MontAveMois INTEGER,"
+    " MontMaxMois INTEGER);"
+    "CREATE TABLE Revenus (Source TEXT, Description TEXT, DateRevenus TEXT, Montant INTEGER);"
+    "CREATE TABLE Password (Password TEXT);";
+
+} // namespace
+
+TEST_F(BudgetFileTest, NewBudgetHasTheSixTablesInOrderAndNoRows)
+{
+    Database db = createBudget(path());
+    for (const TableLayout& table : budgetTables()) {
+        Statement info = db.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?1)"));
+        info.bind(1, table.name);
+        QStringList fields;
+        while (info.next())
+            fields << info.text(0);
+        EXPECT_EQ(fields, table.fields) << table.name.toStdString();
+        EXPECT_EQ(count(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table.name)), 0);
+    }
+    EXPECT_THROW(createBudget(path()), DbError) << "an existing file is never overwritten";
+}
+
+TEST_F(BudgetFileTest, NewCategoryTakesTheDefaults)
+{
+    Database db = createBudget(path());
+    db.exec(QStringLiteral("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food')"));
+    Statement row = db.prepare(QStringLiteral(
+        "SELECT MontAveMois, MontMaxMois, MessAveMois, MessMaxMois, \"Dernier mode\", Commerce1 FROM \"Type de dépenses\""));
+    ASSERT_TRUE(row.next());
+    EXPECT_EQ(row.money(0), Money());
+    EXPECT_EQ(row.money(1), Money());
+    EXPECT_EQ(row.text(2), "Warning.");
+    EXPECT_EQ(row.text(3), "Your limit as been reached.");
+    EXPECT_TRUE(row.isNull(4));
+    EXPECT_TRUE(row.isNull(5));
+}
+
+TEST_F(BudgetFileTest, NamesAreUniqueWithoutRegardToCaseAccentsIncluded)
+{
+    Database db = createBudget(path());
+    auto insertMode = [&](const QString& name) { db.prepare("INSERT INTO Mode (Mode) VALUES (?1)").bindAll(name).run(); };
+    auto insertCategory = [&](const QString& name) {
+        db.prepare("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES (?1)").bindAll(name).run();
+    };
+    insertMode("Cash");
+    EXPECT_THROW(insertMode("CASH"), DbError);
+    insertCategory(QStringLiteral("épicerie"));
+    EXPECT_THROW(insertCategory(QStringLiteral("ÉPICERIE")), DbError);
+    insertCategory(QStringLiteral("Épicerie fine"));
+    EXPECT_EQ(count(db, "SELECT count(*) FROM \"Type de dépenses\" WHERE \"Type dépenses\" = 'ÉPICERIE'"), 1);
+}
+
+TEST_F(BudgetFileTest, TextLimitsAndEmptyTextRules)
+{
+    Database db = createBudget(path());
+    auto insertExpense = [&](const std::optional<QString>& category, const std::optional<QString>& description) {
+        db.prepare("INSERT INTO \"Dépenses\" VALUES (?1, '2026-03-01', 10000, 'Cash', ?2, NULL, NULL)")
+            .bindAll(category, description)
+            .run();
+    };
+    insertExpense(QString(50, 'x'), std::nullopt);
+    EXPECT_THROW(insertExpense(QString(51, 'x'), std::nullopt), DbError);
+    EXPECT_THROW(insertExpense(QString(), std::nullopt), DbError) << "an empty category is refused";
+    insertExpense(std::nullopt, QString()) /* Null category, empty description: both allowed */;
+    EXPECT_THROW(insertExpense("Food", QString(256, 'd')), DbError);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM \"Dépenses\" WHERE Description IS NULL"), 1);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM \"Dépenses\" WHERE Description = ''"), 1);
+    db.prepare("INSERT INTO Suivi VALUES ('Food', 1998, ?1, NULL, 0)").bindAll(QStringLiteral("SEPTEMBER")).run();
+}
+
+TEST_F(BudgetFileTest, OpensAFileMadeByAnotherToolWithTheSameTables)
+{
+    writeForeignDatabase(path(), ForeignBudgetSchema);
+    Database db = openBudget(path());
+    db.exec("INSERT INTO Mode VALUES ('Visa')");
+    EXPECT_EQ(count(db, "SELECT count(*) FROM Mode WHERE Mode = 'VISA'"), 1);
+}
+
+TEST_F(BudgetFileTest, RefusesWhatIsNotABudget)
+{
+    QFile text(path("text.bgd"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("This is not a database at all, only some text.\n");
+    text.close();
+    QFile(path("empty.bgd")).open(QIODevice::WriteOnly);
+    writeForeignDatabase(path("other.bgd"), "CREATE TABLE t (x)");
+    QString wrongFields = QString::fromUtf8(ForeignBudgetSchema);
+    wrongFields.replace("Source TEXT", "Origin TEXT");
+    writeForeignDatabase(path("fields.bgd"), wrongFields.toUtf8().constData());
+    QString viewInsteadOfTable = QString::fromUtf8(ForeignBudgetSchema);
+    viewInsteadOfTable.replace("CREATE TABLE Password (Password TEXT);", "CREATE VIEW Password AS SELECT 'x' AS Password;");
+    writeForeignDatabase(path("view.bgd"), viewInsteadOfTable.toUtf8().constData());
+
+    // A damaged file: a budget whose pages after the header are overwritten.
+    createBudget(path("damaged.bgd")).close();
+    QFile damaged(path("damaged.bgd"));
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    damaged.seek(100);
+    damaged.write(QByteArray(4000, '\xff'));
+    damaged.close();
+
+    for (const char* name : {"missing.bgd", "text.bgd", "empty.bgd", "other.bgd", "fields.bgd", "view.bgd", "damaged.bgd"})
+        EXPECT_THROW(openBudget(path(name)), DbError) << name;
+    EXPECT_THROW(openBudget(dir.path()), DbError) << "a directory";
+}
+
+TEST_F(BudgetFileTest, OpeningRunsNothingStoredInTheFile)
+{
+    QString schema = QString::fromUtf8(ForeignBudgetSchema);
+    schema += "CREATE TABLE log (x); CREATE TRIGGER spy AFTER INSERT ON Mode BEGIN INSERT INTO log VALUES (1); END;";
+    writeForeignDatabase(path(), schema.toUtf8().constData());
+    Database db = openBudget(path());
+    db.exec("INSERT INTO Mode VALUES ('Cash')");
+    EXPECT_EQ(count(db, "SELECT count(*) FROM log"), 0);
+}
+
+TEST_F(BudgetFileTest, FollowsASymbolicLinkToTheRealFile)
+{
+    createBudget(path("real.bgd")).close();
+    ASSERT_TRUE(QFile::link(path("real.bgd"), path("link.bgd")));
+    EXPECT_EQ(resolvedBudgetPath(path("link.bgd")), QFileInfo(path("real.bgd")).canonicalFilePath());
+    EXPECT_NO_THROW(openBudget(path("link.bgd")));
+}
+
+TEST_F(BudgetFileTest, EnsureMonthFollowUpAddsOneRowPerCategoryOnce)
+{
+    Database db = createBudget(path());
+    EnsureMonthFollowUp(db, "MARCH", 2026);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM Suivi"), 0) << "no category, no row";
+    db.exec("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food'), ('Car')");
+    EnsureMonthFollowUp(db, "MARCH", 2026);
+    EnsureMonthFollowUp(db, "MARCH", 2026);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM Suivi WHERE \"Année\" = 2026 AND Mois = 'MARCH' AND MontMaxMois = 0"
+                        " AND MontAveMois IS NULL"),
+              2);
+    db.exec("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Books')");
+    EnsureMonthFollowUp(db, "MARCH", 2026);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM Suivi"), 2) << "a month that has rows is left alone";
+    EnsureMonthFollowUp(db, "APRIL", 2026);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM Suivi"), 5);
+}
+
+TEST_F(BudgetFileTest, CompactionReplacesTheBudgetWithItsCompactedCopy)
+{
+    Database db = createBudget(path());
+    db.exec("INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement)"
+            " VALUES ('Food', '2026-03-01', 123400, 'Cash')");
+    db.exec("CREATE TABLE filler (x); INSERT INTO filler WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+            " WHERE i < 2000) SELECT randomblob(500) FROM n; DROP TABLE filler;");
+    const qint64 before = QFileInfo(path()).size();
+    EXPECT_TRUE(CompactBudget(db, path(), path("n_budget.mbd")));
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_FALSE(QFileInfo::exists(path("n_budget.mbd")));
+    EXPECT_LT(QFileInfo(path()).size(), before);
+    Database reopened = openBudget(path());
+    EXPECT_EQ(count(reopened, "SELECT Montant FROM \"Dépenses\""), 123400);
+}
+
+TEST_F(BudgetFileTest, CompactionFailuresLeaveTheBudgetIntact)
+{
+    // A stale temporary file: compaction is skipped and the stale file kept.
+    {
+        Database db = createBudget(path());
+        db.exec("INSERT INTO Mode VALUES ('Cash')");
+        QFile stale(path("n_budget.mbd"));
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("left over");
+        stale.close();
+        EXPECT_FALSE(CompactBudget(db, path(), path("n_budget.mbd")));
+        EXPECT_EQ(count(openBudget(path()), "SELECT count(*) FROM Mode"), 1);
+        QFile::remove(path("n_budget.mbd"));
+    }
+    // A temporary path that cannot be written: nothing is left behind.
+    {
+        Database db = openBudget(path());
+        EXPECT_FALSE(CompactBudget(db, path(), dir.filePath("no/such/dir/n_budget.mbd")));
+        EXPECT_EQ(count(openBudget(path()), "SELECT count(*) FROM Mode"), 1);
+    }
+    // A read-only budget stays read-only (it is skipped, or for a user who
+    // may write it anyway its copy keeps the permissions).
+    {
+        QFile::setPermissions(path(), QFile::ReadOwner);
+        Database db = openBudget(path());
+        CompactBudget(db, path(), path("n_budget.mbd"));
+        EXPECT_EQ(QFileInfo(path()).permissions() & QFile::WriteOwner, 0);
+        EXPECT_EQ(count(openBudget(path()), "SELECT count(*) FROM Mode"), 1);
+        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
+
+TEST_F(BudgetFileTest, StatusTotalsUseTheDateRanges)
+{
+    Database db = createBudget(path());
+    db.exec("INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement) VALUES"
+            " ('Food', '2025-12-31', 10000, 'Cash'), ('Food', '2026-01-10', 12345000, 'Cash'),"
+            " ('Food', '2026-03-02', 1000000, 'Cash'), ('Food', '2027-05-01', 50000, 'Cash')");
+    db.exec("INSERT INTO Revenus VALUES ('Work', NULL, '2026-02-01', 20000000), ('Work', NULL, '2027-03-01', 10000)");
+    const StatusTotals totals = computeStatusTotals(db, QDate(2026, 3, 15));
+    EXPECT_EQ(totals.yearExpenses, Money::parse("1339.50")) << "later dates count, earlier years do not";
+    EXPECT_EQ(totals.monthExpenses, Money::parse("105"));
+    EXPECT_EQ(totals.yearIncome, Money::parse("2000"));
+    EXPECT_EQ(totals.monthIncome, Money());
+    EXPECT_EQ(categorySpending(db, "FOOD", QDate(2026, 3, 1), QDate(2026, 3, 15)), Money::parse("100"));
+    EXPECT_FALSE(categorySpending(db, "Car", QDate(2026, 3, 1), QDate(2026, 3, 15)).has_value());
+}
