@@ -79,14 +79,16 @@ QStringList schemaStatements()
                     << text(QStringLiteral("MessMaxMois"), 255, true)
             + QStringLiteral(" DEFAULT 'Your limit as been reached.'");
 
+    // The indexes carry the amounts so that the month and year sums and the
+    // planning check read the index alone.
     return {
         table(QStringLiteral("Dépenses"),
               {text(QStringLiteral("Catégorie"), 50, false, true), date(QStringLiteral("DateAchat")),
                currency(QStringLiteral("Montant")), text(QStringLiteral("ModePaiement"), 50, false, true),
                text(QStringLiteral("Description"), 255, true), text(QStringLiteral("Commerce"), 50, true, true),
                text(QStringLiteral("Ville"), 50, true, true)}),
-        QStringLiteral("CREATE INDEX \"Dépenses DateAchat\" ON \"Dépenses\"(\"DateAchat\")"),
-        QStringLiteral("CREATE INDEX \"Dépenses Catégorie\" ON \"Dépenses\"(\"Catégorie\")"),
+        QStringLiteral("CREATE INDEX \"Dépenses DateAchat\" ON \"Dépenses\"(\"DateAchat\", \"Montant\")"),
+        QStringLiteral("CREATE INDEX \"Dépenses Catégorie\" ON \"Dépenses\"(\"Catégorie\", \"DateAchat\", \"Montant\")"),
         table(QStringLiteral("Mode"),
               {text(QStringLiteral("Mode"), 50, false, true) + QStringLiteral(" NOT NULL PRIMARY KEY")}),
         table(QStringLiteral("Type de dépenses"), categoryColumns),
@@ -98,7 +100,7 @@ QStringList schemaStatements()
         table(QStringLiteral("Revenus"),
               {text(QStringLiteral("Source"), 50, false), text(QStringLiteral("Description"), 255, true),
                date(QStringLiteral("DateRevenus")), currency(QStringLiteral("Montant"))}),
-        QStringLiteral("CREATE INDEX \"Revenus DateRevenus\" ON \"Revenus\"(\"DateRevenus\")"),
+        QStringLiteral("CREATE INDEX \"Revenus DateRevenus\" ON \"Revenus\"(\"DateRevenus\", \"Montant\")"),
         table(QStringLiteral("Password"), {text(QStringLiteral("Password"), 10, false)}),
     };
 }
