@@ -1,0 +1,121 @@
+#include "app/BudgetCommands.h"
+
+#include "app/Options.h"
+#include "budget/BudgetFile.h"
+#include "budget/Dates.h"
+#include "budget/Session.h"
+#include "platform/Services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace app {
+
+namespace {
+
+// The same file whatever the spelling of its path (links, "..", relative).
+QString comparablePath(const QString& path)
+{
+    const QFileInfo info(budget::resolvedBudgetPath(path));
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+void syncDirectory(const QString& directory)
+{
+    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+void openBudgetSession(const QString& path)
+{
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    const QDate today = platform::today();
+
+    budget::Database db = budget::openBudget(fullPath);
+    const budget::ColumnFlags columns = readColumnFlags();
+    const auto monthWindow = budget::ComputeMonthWindow(today.month(), today.year());
+    budget::EnsureMonthFollowUp(db, budget::monthName(today.month()), today.year());
+
+    budget::Session& s = budget::session();
+    s.db = std::move(db); // the previous budget is closed here, not compacted
+    s.budgetPath = fullPath;
+    s.columns = columns;
+    s.searchListsStale = false;
+    s.calendarTarget = budget::CalendarTarget::ExpenseEntry;
+    s.monthWindow = monthWindow;
+}
+
+bool isCurrentBudgetFile(const QString& path)
+{
+    const budget::Session& s = budget::session();
+    return s.hasBudget() && !s.budgetPath.isEmpty() && comparablePath(path) == comparablePath(s.budgetPath);
+}
+
+void createBudgetFile(const QString& path)
+{
+    const QString target = budget::resolvedBudgetPath(path);
+    const QString directory = QFileInfo(target).absolutePath();
+
+    // Reserve a free name beside the target, then let the budget layer create it.
+    QString temporaryPath;
+    {
+        QTemporaryFile reservation(QDir(directory).filePath(QStringLiteral(".budgora-new-XXXXXX.bgd")));
+        if (!reservation.open())
+            throw budget::DbError(
+                QStringLiteral("The new budget cannot be written in %1: %2").arg(directory, reservation.errorString()));
+        temporaryPath = reservation.fileName();
+    }
+    QFile::remove(temporaryPath);
+
+    const auto removeTemporary = [&] {
+        QFile::remove(temporaryPath);
+        QFile::remove(temporaryPath + QStringLiteral("-journal"));
+    };
+    try {
+        budget::Database db = budget::createBudget(temporaryPath);
+        db.close();
+        if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target).constData()) != 0)
+            throw budget::DbError(QStringLiteral("The file %1 cannot be replaced: %2")
+                                      .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
+    } catch (...) {
+        removeTemporary();
+        throw;
+    }
+    syncDirectory(directory);
+}
+
+void createBudgetSession(const QString& path)
+{
+    if (isCurrentBudgetFile(path))
+        throw budget::DbError(
+            QStringLiteral("The file %1 is the budget open now; it cannot be replaced by a new budget.")
+                .arg(QFileInfo(path).absoluteFilePath()));
+    readColumnFlags(); // a damaged options file stops creation before any file is replaced
+    createBudgetFile(path);
+    openBudgetSession(path);
+}
+
+QString statusLineText(const budget::StatusTotals& totals, QDate today, QChar decimalSeparator)
+{
+    const auto shown = [&](budget::Money amount) { return amount.toDisplayText(decimalSeparator); };
+    return QStringLiteral("Yearly expenses / income : ") + shown(totals.yearExpenses) + QStringLiteral(" / ") +
+           shown(totals.yearIncome) + QString(9, QLatin1Char(' ')) + QStringLiteral("Expenses / income of ") +
+           budget::monthName(today.month()) + QStringLiteral(" : ") + shown(totals.monthExpenses) +
+           QStringLiteral(" / ") + shown(totals.monthIncome);
+}
+
+} // namespace app

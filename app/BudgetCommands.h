@@ -1,0 +1,37 @@
+#pragma once
+
+#include "budget/Totals.h"
+
+#include <QChar>
+#include <QDate>
+#include <QString>
+
+namespace app {
+
+// Makes the budget at `path` the current one: opens it, reads the field
+// flags from the options file, points the calendar at the entry window,
+// sets the follow-up's months and gives the current month its follow-up
+// rows. The session changes only when every step succeeded; a failure
+// throws (budget::DbError or OptionsError) and leaves the previous budget
+// wholly current.
+void openBudgetSession(const QString& path);
+
+// True when `path` names the file of the budget that is open now.
+bool isCurrentBudgetFile(const QString& path);
+
+// Builds a new, empty budget at `path`. The budget is written to a
+// temporary file beside it and renamed over `path` only when complete, so a
+// file already there is never lost when creation fails. Throws
+// budget::DbError.
+void createBudgetFile(const QString& path);
+
+// Creates a new budget at `path` and makes it current (openBudgetSession).
+// Refused when `path` is the open budget's file; the options file's field
+// flags are checked before an existing file is replaced. Throws
+// budget::DbError or OptionsError; the previous budget then stays current.
+void createBudgetSession(const QString& path);
+
+// The status line: yearly and monthly expenses and income.
+QString statusLineText(const budget::StatusTotals& totals, QDate today, QChar decimalSeparator);
+
+} // namespace app

@@ -1,0 +1,126 @@
+#include "app/Options.h"
+
+#include "platform/Services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace app {
+
+namespace {
+
+QString withoutTrailingBlanks(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return text.left(end);
+}
+
+QString truthText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+} // namespace
+
+QString optionsFilePath() { return QDir(platform::applicationDirectory()).filePath(QStringLiteral("Options.ini")); }
+
+QString ReadIniValue(const QString& section, const QString& key, const QString& defaultValue, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return withoutTrailingBlanks(defaultValue);
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    bool inSection = false;
+    for (const QString& rawLine : lines) {
+        const QString line = rawLine.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            const qsizetype close = line.indexOf(QLatin1Char(']'));
+            const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
+            inSection = name.compare(section.trimmed(), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection || line.startsWith(QLatin1Char(';')))
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            continue;
+        if (line.left(equals).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0)
+            return line.mid(equals + 1).trimmed();
+    }
+    return withoutTrailingBlanks(defaultValue);
+}
+
+void SaveOptions(const QString& path)
+{
+    const budget::Session& s = budget::session();
+    const budget::ColumnFlags& c = s.columns;
+    const QStringList lines = {
+        QStringLiteral("[Files]"),
+        QStringLiteral("LastFile=") + s.budgetPath,
+        QString(),
+        QStringLiteral("[Date]"),
+        QStringLiteral("DateType=") + s.dateFormat,
+        QString(),
+        QStringLiteral("[Fields]"),
+        QStringLiteral("Categories=") + truthText(c.showCategory),
+        QStringLiteral("Date=") + truthText(c.showDate),
+        QStringLiteral("Amount=") + truthText(c.showAmount),
+        QStringLiteral("Mode=") + truthText(c.showMode),
+        QStringLiteral("Description=") + truthText(c.showDescription),
+        QStringLiteral("Store=") + truthText(c.showStore),
+        QStringLiteral("City=") + truthText(c.showCity),
+        QString(),
+    };
+    QString text;
+    for (const QString& line : lines)
+        text += line + QStringLiteral("\r\n");
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw OptionsError(QStringLiteral("The options file %1 cannot be written: %2").arg(path, file.errorString()));
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw OptionsError(QStringLiteral("The options file %1 cannot be written: %2").arg(path, file.errorString()));
+}
+
+std::optional<bool> parseTruthValue(const QString& text)
+{
+    const QString value = text.trimmed();
+    if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool isNumber = false;
+    double number = QLocale::c().toDouble(value, &isNumber);
+    if (!isNumber)
+        number = QLocale().toDouble(value, &isNumber);
+    if (!isNumber)
+        return std::nullopt;
+    return number != 0.0;
+}
+
+budget::ColumnFlags readColumnFlags(const QString& path)
+{
+    budget::ColumnFlags flags;
+    const std::pair<const char*, bool*> keys[] = {
+        {"Categories", &flags.showCategory}, {"Date", &flags.showDate},   {"Amount", &flags.showAmount},
+        {"Mode", &flags.showMode},           {"Description", &flags.showDescription},
+        {"Store", &flags.showStore},         {"City", &flags.showCity},
+    };
+    for (const auto& [key, flag] : keys) {
+        const QString value =
+            ReadIniValue(QStringLiteral("Fields"), QString::fromLatin1(key), QStringLiteral(" "), path);
+        if (value.isEmpty())
+            continue;
+        const std::optional<bool> truth = parseTruthValue(value);
+        if (!truth)
+            throw OptionsError(QStringLiteral("The value \"%1\" of %2 in %3 is neither True nor False.")
+                                   .arg(value, QString::fromLatin1(key), path));
+        *flag = *truth;
+    }
+    return flags;
+}
+
+} // namespace app

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "budget/Session.h"
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+namespace app {
+
+// A failure to read or write the options file, with a description for the user.
+class OptionsError : public std::runtime_error {
+public:
+    explicit OptionsError(const QString& description) : std::runtime_error(description.toStdString()) {}
+    QString description() const { return QString::fromStdString(what()); }
+};
+
+// Options.ini in the application directory.
+QString optionsFilePath();
+
+// The value stored for `key` in `[section]` of the INI file at `path`: the
+// text after the '=' of the key's line, without surrounding blanks. Section
+// and key names match regardless of letter case; the first matching line
+// wins. When the file, the section or the key is missing, `defaultValue`
+// with its trailing blanks removed. Values are returned whole.
+QString ReadIniValue(const QString& section, const QString& key, const QString& defaultValue, const QString& path);
+
+// Rewrites the options file whole from the session: the last budget, the
+// date format and the seven field flags, lines ending in CR LF. The file is
+// replaced only once the new one is completely written. Throws OptionsError.
+void SaveOptions(const QString& path = optionsFilePath());
+
+// "True" or "False" in any letter case, or a number (0 is false, any other
+// number true); nullopt for any other text.
+std::optional<bool> parseTruthValue(const QString& text);
+
+// The field flags of section [Fields]: a missing or empty key leaves the
+// flag true. Throws OptionsError for a value that is not a truth value.
+budget::ColumnFlags readColumnFlags(const QString& path = optionsFilePath());
+
+} // namespace app

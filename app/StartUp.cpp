@@ -1,0 +1,46 @@
+#include "app/StartUp.h"
+
+#include "app/MDIForm1.h"
+#include "app/Options.h"
+#include "budget/Dates.h"
+#include "budget/Session.h"
+
+#include <QFileInfo>
+
+namespace app {
+
+namespace {
+
+// One of the seven date patterns, in its own spelling; the default for
+// anything else.
+QString knownDateFormat(const QString& text)
+{
+    for (const QString& pattern : budget::DateTypes())
+        if (pattern.compare(text, Qt::CaseInsensitive) == 0)
+            return pattern;
+    return budget::DefaultDateFormat;
+}
+
+} // namespace
+
+void StartUp(MDIForm1& main, const QString& budgetFile)
+{
+    budget::Session& s = budget::session();
+    main.setWindowTitle(QStringLiteral("Budgora"));
+    s.decimalSeparator = budget::localeDecimalSeparator();
+
+    const QString options = optionsFilePath();
+    const QString lastFile = ReadIniValue(QStringLiteral("Files"), QStringLiteral("LastFile"), QStringLiteral(" "), options);
+    s.dateFormat = knownDateFormat(ReadIniValue(QStringLiteral("Date"), QStringLiteral("DateType"), QStringLiteral(" "), options));
+
+    if (!budgetFile.isEmpty()) {
+        s.budgetPath = QFileInfo(budgetFile).absoluteFilePath();
+        main.openBudgetFile(budgetFile);
+        return;
+    }
+    s.budgetPath = lastFile;
+    if (!lastFile.isEmpty())
+        main.openBudgetAtStartUp(lastFile);
+}
+
+} // namespace app

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/MDIForm1.h"
+#include "budget/BudgetFile.h"
+#include "budget/Session.h"
+#include "budget/Sqlite.h"
+#include "platform/Services.h"
+#include "support/Fixtures.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace app_testing {
+
+// Records the addresses handed to the desktop.
+class RecordingShell final : public platform::Shell {
+public:
+    RecordingShell() { platform::install(static_cast<platform::Shell*>(this)); }
+    ~RecordingShell() override { platform::install(static_cast<platform::Shell*>(nullptr)); }
+    void open(const QUrl& target) override { opened.push_back(target); }
+    std::vector<QUrl> opened;
+};
+
+// Everything a test of the application shell runs in: its own application
+// directory and settings store, a fixed day, scripted dialogs and a fresh
+// session.
+class AppEnvironment {
+public:
+    AppEnvironment()
+    {
+        testing_support::resetSession();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    }
+    ~AppEnvironment() { testing_support::resetSession(); }
+
+    QString file(const QString& name) const { return appDir.file(name); }
+    QString optionsPath() const { return appDir.file(QStringLiteral("Options.ini")); }
+
+    void writeFile(const QString& path, const QByteArray& bytes) const
+    {
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+    }
+    QByteArray readFile(const QString& path) const
+    {
+        QFile in(path);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+
+    // A new empty budget on disk, not opened.
+    QString makeBudget(const QString& path) const
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        budget::createBudget(path);
+        return path;
+    }
+
+    // The main window with the end of the program replaced by a counter.
+    std::unique_ptr<app::MDIForm1> makeMainWindow()
+    {
+        auto main = std::make_unique<app::MDIForm1>();
+        main->setQuitHandler([this] { ++quits; });
+        return main;
+    }
+
+    testing_support::TempAppDir appDir;
+    QTemporaryDir settingsDir;
+    testing_support::FixedClock clock{QDate(2026, 3, 15)};
+    testing_support::ScriptedDialogs dialogs;
+    int quits = 0;
+};
+
+// Runs the event loop until `done` holds or a generous deadline passes.
+inline bool waitFor(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Lets closed windows be destroyed.
+inline void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+inline bool menuVisible(const app::MDIForm1& main, const char* name)
+{
+    QAction* item = main.menuItem(QString::fromLatin1(name));
+    return item && item->isVisible();
+}
+
+inline bool menuEnabled(const app::MDIForm1& main, const char* name)
+{
+    QAction* item = main.menuItem(QString::fromLatin1(name));
+    return item && item->isEnabled();
+}
+
+inline void trigger(const app::MDIForm1& main, const char* name) { main.menuItem(QString::fromLatin1(name))->trigger(); }
+
+} // namespace app_testing

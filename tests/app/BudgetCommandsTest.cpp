@@ -1,0 +1,146 @@
+#include "AppFixtures.h"
+
+#include "app/BudgetCommands.h"
+#include "app/Options.h"
+#include "budget/Dates.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using app_testing::AppEnvironment;
+using budget::Money;
+
+namespace {
+
+qint64 count(const budget::Database& db, const QString& sql)
+{
+    budget::Statement statement = db.prepare(sql);
+    statement.next();
+    return statement.integer(0);
+}
+
+void addCategory(const QString& path, const QString& name)
+{
+    budget::Database db = budget::openBudget(path);
+    db.prepare(QStringLiteral("INSERT INTO \"Type de dépenses\" (\"Type dépenses\", \"Dernier mode\") VALUES (?1, ?2)"))
+        .bindAll(name, QStringLiteral("Cash"))
+        .run();
+}
+
+} // namespace
+
+TEST(OpenBudgetSession, PreparesTheSessionAndTheMonthFollowUp)
+{
+    AppEnvironment env;
+    const QString path = env.makeBudget(env.file("home.bgd"));
+    addCategory(path, QStringLiteral("Food"));
+    addCategory(path, QStringLiteral("Rent"));
+    env.writeFile(env.optionsPath(), "[Fields]\r\nDescription=False\r\n");
+    budget::Session& s = budget::session();
+    s.searchListsStale = true;
+    s.calendarTarget = budget::CalendarTarget::Income;
+
+    app::openBudgetSession(env.appDir.path() + QStringLiteral("/./home.bgd"));
+
+    EXPECT_EQ(s.budgetPath, path);
+    EXPECT_TRUE(s.hasBudget());
+    EXPECT_FALSE(s.columns.showDescription);
+    EXPECT_TRUE(s.columns.showCategory);
+    EXPECT_FALSE(s.searchListsStale);
+    EXPECT_EQ(s.calendarTarget, budget::CalendarTarget::ExpenseEntry);
+    EXPECT_EQ(s.monthWindow, budget::ComputeMonthWindow(3, 2026));
+    const QString marchRows = QStringLiteral(
+        "SELECT count(*) FROM Suivi WHERE \"Année\" = 2026 AND Mois = 'MARCH' AND MontMaxMois = 0 AND MontAveMois IS NULL");
+    EXPECT_EQ(count(s.db, marchRows), 2);
+
+    app::openBudgetSession(path); // again in the same month: nothing added
+    EXPECT_EQ(count(s.db, QStringLiteral("SELECT count(*) FROM Suivi")), 2);
+}
+
+TEST(OpenBudgetSession, AFailureKeepsThePreviousBudgetWhole)
+{
+    AppEnvironment env;
+    const QString first = env.makeBudget(env.file("first.bgd"));
+    app::openBudgetSession(first);
+    budget::session().columns.showCity = false;
+    env.writeFile(env.file("notes.bgd"), "just some text, not a budget");
+    env.makeBudget(env.file("second.bgd"));
+
+    struct Case {
+        const char* name;
+        QString path;
+        QByteArray options;
+    };
+    const Case cases[] = {
+        {"missing file", env.file("nothing here.bgd"), {}},
+        {"not a database", env.file("notes.bgd"), {}},
+        {"field flag that is no truth value", env.file("second.bgd"), "[Fields]\r\nCity=yes\r\n"},
+    };
+    for (const Case& c : cases) {
+        env.writeFile(env.optionsPath(), c.options);
+        EXPECT_ANY_THROW(app::openBudgetSession(c.path)) << c.name;
+        const budget::Session& s = budget::session();
+        EXPECT_EQ(s.budgetPath, first) << c.name;
+        EXPECT_FALSE(s.columns.showCity) << c.name;
+        ASSERT_TRUE(s.hasBudget()) << c.name;
+        EXPECT_EQ(count(s.db, QStringLiteral("SELECT count(*) FROM \"Dépenses\"")), 0) << c.name;
+    }
+}
+
+TEST(CreateBudget, ReplacesAnExistingFileOnlyWithACompleteBudget)
+{
+    AppEnvironment env;
+    const QString target = env.file("old.bgd");
+    env.writeFile(target, "an older file");
+
+    app::createBudgetSession(target);
+    EXPECT_EQ(budget::session().budgetPath, target);
+    EXPECT_NO_THROW(budget::openBudget(target));
+    EXPECT_EQ(QDir(env.appDir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("old.bgd")})); // no temporary file left
+}
+
+TEST(CreateBudget, AFailedCreationLosesNothing)
+{
+    AppEnvironment env;
+    const QString current = env.makeBudget(env.file("current.bgd"));
+    app::openBudgetSession(current);
+    const QString precious = env.file("precious.bgd");
+    env.writeFile(precious, "keep me");
+
+    // Over the open budget: refused, described, the budget stays current.
+    try {
+        app::createBudgetSession(env.file("./current.bgd"));
+        FAIL() << "creating over the open budget was accepted";
+    } catch (const budget::DbError& error) {
+        EXPECT_TRUE(error.description().contains(current)) << error.description().toStdString();
+    }
+    EXPECT_EQ(budget::session().budgetPath, current);
+    EXPECT_TRUE(budget::session().hasBudget());
+
+    // A damaged options file stops creation before the file is replaced.
+    env.writeFile(env.optionsPath(), "[Fields]\r\nStore=yes\r\n");
+    EXPECT_THROW(app::createBudgetSession(precious), app::OptionsError);
+    EXPECT_EQ(env.readFile(precious), "keep me");
+
+    // A directory cannot be replaced by a budget; nothing is left behind.
+    QFile::remove(env.optionsPath());
+    ASSERT_TRUE(QDir(env.appDir.path()).mkdir(QStringLiteral("folder.bgd")));
+    EXPECT_THROW(app::createBudgetSession(env.file("folder.bgd")), budget::DbError);
+    EXPECT_TRUE(QFileInfo(env.file("folder.bgd")).isDir());
+    EXPECT_EQ(QDir(env.appDir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("current.bgd"), QStringLiteral("precious.bgd")}));
+    EXPECT_EQ(budget::session().budgetPath, current);
+}
+
+TEST(StatusLine, ShowsTheFourSumsWithTheMonthName)
+{
+    const budget::StatusTotals totals{Money::fromCents(123450), Money::fromCents(10000), Money::fromCents(200000), {}};
+    EXPECT_EQ(app::statusLineText(totals, QDate(1998, 3, 9), QChar('.')),
+              QStringLiteral("Yearly expenses / income : 1234.50$ / 2000.00$         "
+                             "Expenses / income of MARCH : 100.00$ / 0.00$"));
+    EXPECT_EQ(app::statusLineText({}, QDate(2026, 9, 1), QChar(',')),
+              QStringLiteral("Yearly expenses / income : 0,00$ / 0,00$         "
+                             "Expenses / income of SEPTEMBER : 0,00$ / 0,00$"));
+}

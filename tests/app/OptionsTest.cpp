@@ -1,0 +1,137 @@
+#include "AppFixtures.h"
+
+#include "app/Options.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using app::OptionsError;
+using app::ReadIniValue;
+using app_testing::AppEnvironment;
+
+namespace {
+
+const QByteArray SampleIni = "; written by hand\r\n"
+                             "[Other]\r\n"
+                             "LastFile=not this one\r\n"
+                             "  [ files ]  \r\n"
+                             "lastfile =  /home/me/My Budget.bgd  \r\n"
+                             "LastFile=/second/is/ignored.bgd\r\n"
+                             "Empty=\r\n"
+                             "[Date]\n"
+                             "DateType=D MMMM, YYYY\n";
+
+} // namespace
+
+TEST(ReadIniValue, FindsValuesAndFallsBackToTheDefault)
+{
+    AppEnvironment env;
+    const QString path = env.optionsPath();
+    env.writeFile(path, SampleIni);
+
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* defaultValue;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Files", "LastFile", " ", "/home/me/My Budget.bgd"}, // case, blanks, first line wins
+        {"FILES", "LASTFILE", " ", "/home/me/My Budget.bgd"},
+        {"Date", "DateType", " ", "D MMMM, YYYY"},             // LF-only lines read as well
+        {"Files", "Empty", "x", ""},                           // present but empty
+        {"Files", "Missing", " ", ""},                         // default loses its trailing blanks
+        {"Missing", "LastFile", "fallback  ", "fallback"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadIniValue(QString::fromLatin1(c.section), QString::fromLatin1(c.key),
+                               QString::fromLatin1(c.defaultValue), path),
+                  QString::fromLatin1(c.expected))
+            << c.section << "/" << c.key;
+
+    EXPECT_EQ(ReadIniValue("Files", "LastFile", "  ", env.file("absent.ini")), "");
+    env.writeFile(env.file("empty.ini"), "");
+    EXPECT_EQ(ReadIniValue("Files", "LastFile", "  ", env.file("empty.ini")), "");
+}
+
+TEST(ReadIniValue, ReadsLongValuesWhole)
+{
+    AppEnvironment env;
+    const QString longPath = QStringLiteral("/home/someone/") + QString(150, QLatin1Char('d')) + QStringLiteral("/b.bgd");
+    env.writeFile(env.optionsPath(), "[Files]\r\nLastFile=" + longPath.toUtf8() + "\r\n");
+    EXPECT_EQ(ReadIniValue("Files", "LastFile", " ", env.optionsPath()), longPath);
+}
+
+TEST(SaveOptions, WritesTheFifteenLinesAndReadsBack)
+{
+    AppEnvironment env;
+    budget::Session& s = budget::session();
+    s.budgetPath = QStringLiteral("/data/Été budget.bgd");
+    s.dateFormat = QStringLiteral("MMMM D, YYYY");
+    s.columns.showDate = false;
+    s.columns.showCity = false;
+
+    app::SaveOptions();
+
+    EXPECT_EQ(env.readFile(env.optionsPath()), QStringLiteral("[Files]\r\n"
+                                                              "LastFile=/data/Été budget.bgd\r\n"
+                                                              "\r\n"
+                                                              "[Date]\r\n"
+                                                              "DateType=MMMM D, YYYY\r\n"
+                                                              "\r\n"
+                                                              "[Fields]\r\n"
+                                                              "Categories=True\r\n"
+                                                              "Date=False\r\n"
+                                                              "Amount=True\r\n"
+                                                              "Mode=True\r\n"
+                                                              "Description=True\r\n"
+                                                              "Store=True\r\n"
+                                                              "City=False\r\n"
+                                                              "\r\n")
+                                                   .toUtf8());
+    EXPECT_EQ(ReadIniValue("Files", "LastFile", " ", env.optionsPath()), s.budgetPath);
+    const budget::ColumnFlags flags = app::readColumnFlags();
+    EXPECT_TRUE(flags.showCategory);
+    EXPECT_FALSE(flags.showDate);
+    EXPECT_FALSE(flags.showCity);
+}
+
+TEST(SaveOptions, ReportsAFileThatCannotBeWritten)
+{
+    AppEnvironment env;
+    ASSERT_TRUE(QDir(env.appDir.path()).mkdir(QStringLiteral("Options.ini"))); // a directory in its place
+    try {
+        app::SaveOptions();
+        FAIL() << "no failure reported";
+    } catch (const OptionsError& error) {
+        EXPECT_TRUE(error.description().contains(env.optionsPath())) << error.description().toStdString();
+    }
+    EXPECT_THROW(app::SaveOptions(env.file("no such directory/Options.ini")), OptionsError);
+}
+
+TEST(Options, TruthValues)
+{
+    const std::pair<const char*, std::optional<bool>> cases[] = {
+        {"True", true}, {"FALSE", false}, {"tRuE", true}, {"0", false}, {"-1", true}, {"2.5", true},
+        {" 0 ", false}, {"yes", std::nullopt}, {"", std::nullopt}, {"Truely", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(app::parseTruthValue(QString::fromLatin1(text)), expected) << text;
+}
+
+TEST(Options, ColumnFlagsFromTheFieldsSection)
+{
+    AppEnvironment env;
+    EXPECT_TRUE(app::readColumnFlags().showStore); // no file: all shown
+
+    env.writeFile(env.optionsPath(), "[Unknown]\r\nStore=maybe\r\n[Fields]\r\nStore=false\r\nMode=0\r\nCity=\r\n");
+    const budget::ColumnFlags flags = app::readColumnFlags();
+    EXPECT_FALSE(flags.showStore);
+    EXPECT_FALSE(flags.showMode);
+    EXPECT_TRUE(flags.showCity);
+    EXPECT_TRUE(flags.showCategory);
+
+    env.writeFile(env.optionsPath(), "[Fields]\r\nAmount=yes\r\n");
+    EXPECT_THROW(app::readColumnFlags(), OptionsError);
+}
