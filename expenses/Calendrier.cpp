@@ -1,10 +1,134 @@
 #include "expenses/Calendrier.h"
 
+#include "platform/Services.h"
+#include "platform/Twips.h"
+
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
 namespace expenses {
 
-Calendrier::Calendrier(platform::Workspace& workspace, QWidget* parent) : QWidget(parent), workspace_(workspace)
+Calendrier::Calendrier(platform::Workspace& workspace, QWidget* parent)
+    : QWidget(parent), workspace_(workspace), target_(budget::session().calendarTarget)
 {
     setObjectName(QStringLiteral("Calendrier"));
+    setWindowFlags(Qt::FramelessWindowHint);
+    setFixedSize(platform::twipsToPixels(4515), platform::twipsToPixels(2385));
+
+    calendar_ = new QCalendarWidget(this);
+    calendar_->setObjectName(QStringLiteral("Calendar1"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(calendar_);
+
+    QDate date = platform::today();
+    if (const platform::CalendarClient* field = client()) {
+        if (field->calendarDate().isValid())
+            date = field->calendarDate();
+    }
+    {
+        const QSignalBlocker blocker(calendar_);
+        calendar_->setSelectedDate(date);
+        calendar_->setCurrentPage(date.year(), date.month());
+    }
+
+    connect(calendar_, &QCalendarWidget::selectionChanged, this, &Calendrier::dateChanged);
+    connect(calendar_, &QCalendarWidget::currentPageChanged, this, &Calendrier::pageChanged);
+    connect(calendar_, &QCalendarWidget::clicked, this, &Calendrier::closeSoon);
+    connect(calendar_, &QCalendarWidget::activated, this, &Calendrier::closeSoon);
+    // Enter goes no further than the pop-up.
+    calendar_->installEventFilter(this);
+    for (QWidget* child : calendar_->findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+platform::WindowId Calendrier::targetWindow(budget::CalendarTarget target)
+{
+    switch (target) {
+    case budget::CalendarTarget::Search:
+        return platform::WindowId::Search;
+    case budget::CalendarTarget::Income:
+        return platform::WindowId::Income;
+    case budget::CalendarTarget::ExpenseEntry:
+        break;
+    }
+    return platform::WindowId::ExpenseEntry;
+}
+
+std::optional<QPoint> Calendrier::openingPosition(budget::CalendarTarget target)
+{
+    switch (target) {
+    case budget::CalendarTarget::ExpenseEntry:
+        return QPoint(platform::twipsToPixels(3800), platform::twipsToPixels(2300));
+    case budget::CalendarTarget::Search:
+        return QPoint(platform::twipsToPixels(5500), platform::twipsToPixels(2000));
+    case budget::CalendarTarget::Income:
+        return QPoint(platform::twipsToPixels(5800), platform::twipsToPixels(2800));
+    }
+    return std::nullopt;
+}
+
+platform::CalendarClient* Calendrier::client() const
+{
+    return dynamic_cast<platform::CalendarClient*>(workspace_.findWindow(targetWindow(target_)));
+}
+
+void Calendrier::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (placed_)
+        return;
+    placed_ = true;
+    if (const std::optional<QPoint> position = openingPosition(target_)) {
+        // Inside the main window the pop-up is framed by its sub-window.
+        QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+        frame->move(*position);
+    }
+}
+
+void Calendrier::dateChanged()
+{
+    if (platform::CalendarClient* field = client())
+        field->setCalendarDate(calendar_->selectedDate());
+}
+
+void Calendrier::pageChanged(int year, int month)
+{
+    // Another month or year chosen with the selectors keeps the day.
+    const QDate selected = calendar_->selectedDate();
+    const QDate first(year, month, 1);
+    if (!first.isValid() || (selected.year() == year && selected.month() == month))
+        return;
+    calendar_->setSelectedDate(QDate(year, month, std::min(selected.day(), first.daysInMonth())));
+}
+
+void Calendrier::deactivated() { closeSoon(); }
+
+void Calendrier::closeSoon()
+{
+    if (closing_)
+        return;
+    closing_ = true;
+    // Closing destroys the pop-up: leave the event that asked for it first.
+    QTimer::singleShot(0, this, [this] { workspace_.closeWindow(platform::WindowId::Calendar); });
+}
+
+bool Calendrier::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            closeSoon();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace expenses

@@ -1,19 +1,47 @@
 #pragma once
 
+#include "budget/Session.h"
 #include "platform/Workspace.h"
 
+#include <QPoint>
 #include <QWidget>
+
+#include <optional>
+
+class QCalendarWidget;
 
 namespace expenses {
 
-// The calendar pop-up serving the date field of another window.
-class Calendrier : public QWidget {
+// The calendar pop-up serving the date field of another window, the one that
+// session().calendarTarget names. It starts on the field's date, writes every
+// date the user picks straight into the field, and closes on a click, on
+// Enter and when it stops being the active window.
+class Calendrier : public QWidget, public platform::WorkingWindow {
     Q_OBJECT
 public:
     explicit Calendrier(platform::Workspace& workspace, QWidget* parent = nullptr);
 
+    void deactivated() override;
+
+    // Where the pop-up opens inside the main window's client area, in pixels.
+    static std::optional<QPoint> openingPosition(budget::CalendarTarget target);
+    static platform::WindowId targetWindow(budget::CalendarTarget target);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    platform::CalendarClient* client() const;
+    void dateChanged();
+    void pageChanged(int year, int month);
+    void closeSoon();
+
     platform::Workspace& workspace_;
+    budget::CalendarTarget target_;
+    QCalendarWidget* calendar_ = nullptr;
+    bool placed_ = false;
+    bool closing_ = false;
 };
 
 } // namespace expenses

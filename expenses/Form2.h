@@ -1,16 +1,31 @@
 #pragma once
 
+#include "expenses/ExpenseSaving.h"
 #include "platform/Workspace.h"
 
 #include <QDate>
 #include <QWidget>
 
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace platform {
+class AmountEdit;
+}
+
 namespace expenses {
 
-// The expense entry window.
+// The expense entry window: the user composes one expense (category, purchase
+// date, payment mode, amount; store, city and description optional) and
+// saves it. Its purchase-date list also chooses the program's date format.
 class Form2 : public QWidget, public platform::WorkingWindow, public platform::CalendarClient {
     Q_OBJECT
 public:
+    // Fills the lists from the open budget; a refusal of the budget is thrown.
     explicit Form2(platform::Workspace& workspace, QWidget* parent = nullptr);
 
     void AjouterCategorie();
@@ -20,16 +35,48 @@ public:
     void SaveExpense();
     // Opens the calendar on the purchase date, as Enter does in MaskAchat.
     void openCalendar();
+    void openCalculator();
+    // The purchase-date list shows `date` in the seven formats, the one of
+    // the session's date format selected.
     void FillPurchaseDates(QDate date);
+    // Refills the store and city lists and the payment mode for the selected category.
+    void selectCategory();
 
     void activated() override;
     void deactivated() override;
     QDate calendarDate() const override;
     void setCalendarDate(QDate date) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
 private:
+    void buildControls();
+    void fillModes();
+    void selectFirstCategory();
+    void dateTypeChosen(int index);
+    void addStoreOrCity(QComboBox* list, const QString& message, const QString& title, const QString& tooLong);
+    void refillAll(QComboBox* list, bool stores);
+    void chooseFromAll(QComboBox* all, QComboBox* list);
+    ExpenseDraft draft() const;
+
     platform::Workspace& workspace_;
-    QDate purchaseDate_;
+    bool placed_ = false;
+
+    QLabel* heading_ = nullptr;        // Label1
+    QListWidget* categories_ = nullptr; // List1
+    QComboBox* purchaseDate_ = nullptr; // MaskAchat
+    QComboBox* modes_ = nullptr;        // ComboMode
+    platform::AmountEdit* amount_ = nullptr; // TxtMontant
+    QPushButton* save_ = nullptr;       // BtnEnregistrer
+    QComboBox* stores_ = nullptr;       // Combo1
+    QComboBox* allStores_ = nullptr;    // Combo3
+    QComboBox* cities_ = nullptr;       // Combo2
+    QComboBox* allCities_ = nullptr;    // Combo4
+    QPlainTextEdit* description_ = nullptr; // Text2
+    QMenu* categoryMenu_ = nullptr;     // the pop-up menu of List1
 };
 
 } // namespace expenses

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "budget/Money.h"
+#include "budget/Sqlite.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace budget {
+
+// One row of "Dépenses"; optional fields not given are stored as Null.
+struct Expense {
+    QString category;
+    QDate purchaseDate;
+    Money amount;
+    QString mode;
+    std::optional<QString> description;
+    std::optional<QString> store;
+    std::optional<QString> city;
+};
+
+void insertExpense(const Database& db, const Expense& expense);
+
+// Stores and cities named by the category's expenses, once each, empty and
+// Null values left out, in the order the table gives them.
+QStringList categoryStores(const Database& db, const QString& category);
+QStringList categoryCities(const Database& db, const QString& category);
+
+// Every store and city named by an expense, once each, empty and Null left out.
+QStringList allStores(const Database& db);
+QStringList allCities(const Database& db);
+
+} // namespace budget

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "budget/Categories.h"
+#include "budget/Expenses.h"
+#include "budget/Sqlite.h"
+
+#include <QChar>
+#include <QString>
+
+namespace expenses {
+
+// The recent stores (or cities) after one more use of `used`: a name already
+// among the first four moves to the front, any other enters at the front and
+// pushes the fifth out. Names compare without regard to letter case; a name
+// already first keeps its own capitals, a moved or new one is stored as typed.
+// An empty name changes nothing.
+budget::RecentSlots rotateRecent(const budget::RecentSlots& recent, const QString& used);
+
+// What the entry window shows, as texts.
+struct ExpenseDraft {
+    QString category;
+    QString dateText;   // written in dateFormat
+    QString dateFormat; // one of DateTypes
+    QString mode;
+    QString amountText; // with the session's decimal separator
+    QString description;
+    QString store;
+    QString city;
+};
+
+// The checks made before anything is stored, in this order.
+enum class DraftCheck { Passed, NoCategory, NoMode, ZeroAmount };
+
+// Throws std::runtime_error (with the text to show) when the amount is not a number.
+DraftCheck checkDraft(const ExpenseDraft& draft, QChar separator);
+
+// The expense row of a draft; empty optional texts become Null. Throws
+// std::runtime_error when the amount or the date cannot be read.
+budget::Expense expenseFromDraft(const ExpenseDraft& draft, QChar separator);
+
+// Adds the expense, then brings the category's recent stores, cities and last
+// payment mode up to date. Returns false when the category has no row (then
+// only the expense is stored). Not one transaction: a failure of the second
+// step leaves the expense stored. Throws on failure.
+bool storeExpense(const budget::Database& db, const ExpenseDraft& draft, QChar separator);
+
+} // namespace expenses

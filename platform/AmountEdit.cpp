@@ -1,0 +1,107 @@
+#include "platform/AmountEdit.h"
+
+#include "budget/Session.h"
+
+#include <QKeyEvent>
+#include <QValidator>
+
+namespace platform {
+
+namespace {
+
+QChar separator() { return budget::session().decimalSeparator; }
+
+// Refuses pasted or dropped text that leaves the box without the amount form.
+// The program's own setText() is not validated.
+class AmountValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        return input.isEmpty() || budget::isAmountText(input, separator()) ? Acceptable : Invalid;
+    }
+};
+
+bool isEditingShortcut(const QKeyEvent* event)
+{
+    for (QKeySequence::StandardKey key : {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Copy,
+                                          QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll,
+                                          QKeySequence::DeleteEndOfLine, QKeySequence::DeleteStartOfWord,
+                                          QKeySequence::DeleteEndOfWord, QKeySequence::DeleteCompleteLine})
+        if (event->matches(key))
+            return true;
+    return false;
+}
+
+} // namespace
+
+AmountEdit::AmountEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setMaxLength(budget::AmountMaxLength);
+    setValidator(new AmountValidator(this));
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void AmountEdit::apply(budget::AmountKey key)
+{
+    budget::AmountField box{text(), cursorPosition(), 0, 0};
+    if (hasSelectedText()) {
+        box.selectionStart = selectionStart();
+        box.selectionLength = int(selectedText().size());
+    }
+    const std::optional<budget::AmountField> after = budget::applyAmountKey(box, key, separator());
+    if (!after)
+        return;
+    setText(after->text);
+    setCursorPosition(after->cursor);
+}
+
+void AmountEdit::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        emit enterPressed();
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (isEditingShortcut(event))
+        return;
+    if (key == Qt::Key_Backspace && modifiers == Qt::NoModifier) {
+        apply(budget::AmountKey::backspace());
+        return;
+    }
+    if (key == Qt::Key_Delete && modifiers == Qt::NoModifier) {
+        apply(budget::AmountKey::del());
+        return;
+    }
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Insert)
+        return;
+    const QString typed = event->text();
+    if (!typed.isEmpty()) {
+        if (typed.size() == 1 && !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            apply(budget::AmountKey::typed(typed[0]));
+        return;
+    }
+    // Keys without text (arrows, Home, End) move the caret as usual.
+    QLineEdit::keyPressEvent(event);
+}
+
+void AmountEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit enterReleased();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyReleaseEvent(event);
+}
+
+void AmountEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseDoubleClickEvent(event);
+    emit doubleClicked();
+}
+
+} // namespace platform

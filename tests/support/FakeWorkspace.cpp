@@ -1,0 +1,126 @@
+#include "support/FakeWorkspace.h"
+
+#include <QMdiSubWindow>
+
+namespace testing_support {
+
+QString windowName(platform::WindowId id)
+{
+    using platform::WindowId;
+    switch (id) {
+    case WindowId::Search:
+        return QStringLiteral("Search");
+    case WindowId::ExpenseEntry:
+        return QStringLiteral("ExpenseEntry");
+    case WindowId::Results:
+        return QStringLiteral("Results");
+    case WindowId::Income:
+        return QStringLiteral("Income");
+    case WindowId::ManualPlanning:
+        return QStringLiteral("ManualPlanning");
+    case WindowId::AutoPlanning:
+        return QStringLiteral("AutoPlanning");
+    case WindowId::FollowUp:
+        return QStringLiteral("FollowUp");
+    case WindowId::Calendar:
+        return QStringLiteral("Calendar");
+    }
+    return {};
+}
+
+FakeWorkspace::FakeWorkspace()
+{
+    area.resize(1000, 750);
+    QObject::connect(&area, &QMdiArea::subWindowActivated, &area, [this, previous = QPointer<QWidget>()](QMdiSubWindow* sub) mutable {
+        QWidget* now = sub ? sub->widget() : nullptr;
+        if (previous == now)
+            return;
+        if (auto* old = dynamic_cast<platform::WorkingWindow*>(previous.data()))
+            old->deactivated();
+        previous = now;
+        if (auto* current = dynamic_cast<platform::WorkingWindow*>(now))
+            current->activated();
+    });
+}
+
+FakeWorkspace::~FakeWorkspace()
+{
+    QObject::disconnect(&area, nullptr, nullptr, nullptr);
+    for (auto& [id, sub] : windows)
+        delete sub.data();
+}
+
+QMdiSubWindow* FakeWorkspace::host(platform::WindowId id, QWidget* window)
+{
+    QMdiSubWindow* sub = area.addSubWindow(window);
+    windows[id] = sub;
+    return sub;
+}
+
+QWidget* FakeWorkspace::findWindow(platform::WindowId id) const
+{
+    const auto found = windows.find(id);
+    return found != windows.end() && found->second ? found->second->widget() : nullptr;
+}
+
+void FakeWorkspace::showWindow(platform::WindowId id)
+{
+    requests << QStringLiteral("showWindow:") + windowName(id);
+    if (!findWindow(id)) {
+        const auto factory = factories.find(id);
+        if (factory == factories.end())
+            return;
+        host(id, factory->second(*this));
+    }
+    QMdiSubWindow* sub = windows[id];
+    sub->show();
+    area.setActiveSubWindow(sub);
+}
+
+void FakeWorkspace::hideWindow(platform::WindowId id)
+{
+    requests << QStringLiteral("hideWindow:") + windowName(id);
+    if (findWindow(id))
+        windows[id]->hide();
+}
+
+void FakeWorkspace::closeWindow(platform::WindowId id)
+{
+    requests << QStringLiteral("closeWindow:") + windowName(id);
+    const auto found = windows.find(id);
+    if (found == windows.end())
+        return;
+    QPointer<QMdiSubWindow> sub = found->second;
+    windows.erase(found);
+    if (sub) {
+        sub->hide();
+        sub->deleteLater();
+    }
+}
+
+void FakeWorkspace::setMenuEnabled(const QString& objectName, bool enabled)
+{
+    requests << QStringLiteral("setMenuEnabled");
+    menuEnabled[objectName] = enabled;
+}
+
+void FakeWorkspace::setMenuVisible(const QString& objectName, bool visible)
+{
+    requests << QStringLiteral("setMenuVisible");
+    menuVisible[objectName] = visible;
+}
+
+void FakeWorkspace::refreshStatusTotals() { requests << QStringLiteral("refreshStatusTotals"); }
+
+void FakeWorkspace::showStatusLine(const QString& text)
+{
+    requests << QStringLiteral("showStatusLine");
+    statusLines << text;
+}
+
+void FakeWorkspace::refreshSearchLists() { requests << QStringLiteral("refreshSearchLists"); }
+void FakeWorkspace::discardFollowUp() { requests << QStringLiteral("discardFollowUp"); }
+void FakeWorkspace::clearToolbarHighlight() { requests << QStringLiteral("clearToolbarHighlight"); }
+void FakeWorkspace::saveOptions() { requests << QStringLiteral("saveOptions"); }
+
+} // namespace testing_support
