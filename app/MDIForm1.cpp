@@ -131,9 +131,12 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent), help_(this), quit_([]
     setWindowFactory(WindowId::Calendar,
                      [](platform::Workspace& workspace) { return new expenses::Calendrier(workspace); });
 
+    // The stored placement is the outer bounds, frame included.
     const QRect bounds = boundsOf(readPlacement());
+    create();
+    const QSize frame = frameGeometry().size() - geometry().size();
     move(bounds.topLeft());
-    resize(bounds.size());
+    resize(bounds.size() - frame);
 }
 
 MDIForm1::~MDIForm1()
@@ -704,10 +707,33 @@ void MDIForm1::showWindow(WindowId id)
     mdiArea_->setActiveSubWindow(sub);
 }
 
+void MDIForm1::activateLatestVisibleExcept(QMdiSubWindow* leaving)
+{
+    const QList<QMdiSubWindow*> history = mdiArea_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto other = history.crbegin(); other != history.crend(); ++other) {
+        if (*other != leaving && (*other)->isVisible()) {
+            mdiArea_->setActiveSubWindow(*other);
+            return;
+        }
+    }
+}
+
 void MDIForm1::hideWindow(WindowId id)
 {
-    if (QMdiSubWindow* sub = subWindow(id))
-        sub->hide();
+    QMdiSubWindow* sub = subWindow(id);
+    if (!sub)
+        return;
+    sub->hide();
+    if (sub != activeWindow_)
+        return;
+    // The area keeps a hidden window active: the latest visible one takes over.
+    activateLatestVisibleExcept(sub);
+    if (activeWindow_ != sub)
+        return;
+    activeWindow_ = nullptr;
+    mdiArea_->setActiveSubWindow(nullptr);
+    if (auto* working = dynamic_cast<platform::WorkingWindow*>(sub->widget()))
+        working->deactivated();
 }
 
 void MDIForm1::closeWindow(WindowId id)
@@ -716,13 +742,16 @@ void MDIForm1::closeWindow(WindowId id)
     windows_.erase(id);
     if (!sub)
         return;
-    if (sub == activeWindow_) {
+    const bool wasActive = sub == activeWindow_;
+    if (wasActive) {
         // The window hears that it is no longer the active one before it goes.
         activeWindow_ = nullptr;
         if (auto* working = dynamic_cast<platform::WorkingWindow*>(sub->widget()))
             working->deactivated();
     }
     sub->close(); // destroyed once control returns to the event loop
+    if (wasActive && !activeWindow_)
+        activateLatestVisibleExcept(sub);
 }
 
 void MDIForm1::onSubWindowActivated(QMdiSubWindow* window)

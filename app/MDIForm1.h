@@ -124,6 +124,7 @@ private:
     expenses::Form2* form2() const;
 
     void onSubWindowActivated(QMdiSubWindow* window);
+    void activateLatestVisibleExcept(QMdiSubWindow* leaving);
     QMdiSubWindow* subWindow(platform::WindowId id) const;
 
     HelpBrowser help_;

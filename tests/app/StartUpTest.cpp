@@ -1,0 +1,178 @@
+#include "AppFixtures.h"
+
+#include "app/Intro.h"
+#include "app/Options.h"
+#include "app/StartUp.h"
+#include "app/ToolbarGeometry.h"
+#include "expenses/Form2.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using app_testing::AppEnvironment;
+using app_testing::menuEnabled;
+using app_testing::menuVisible;
+using platform::WindowId;
+
+namespace {
+
+// Which toolbar buttons are offered, by index.
+std::vector<int> offeredButtons(const app::MDIForm1& main)
+{
+    std::vector<int> offered;
+    for (int i = 0; i < app::ToolbarGeometry::ButtonCount; ++i) {
+        const auto* frame = main.findChild<QFrame*>(QStringLiteral("CoolBar_%1").arg(i));
+        const auto* picture = main.findChild<QLabel*>(QStringLiteral("CoolBarImageColor_%1").arg(i));
+        EXPECT_EQ(frame->isVisibleTo(&main), picture->isVisibleTo(&main)) << i;
+        if (frame->isVisibleTo(&main))
+            offered.push_back(i);
+    }
+    return offered;
+}
+
+void expectNoBudgetOffered(const app::MDIForm1& main)
+{
+    EXPECT_EQ(main.windowTitle(), "Budgora");
+    EXPECT_TRUE(menuVisible(main, "Fichiers"));
+    EXPECT_TRUE(menuVisible(main, "Aide"));
+    for (const char* hidden : {"depense", "consultation", "Tableau", "Suivre"})
+        EXPECT_FALSE(menuVisible(main, hidden)) << hidden;
+    for (const char* disabled : {"Exporter", "Securite", "Planif", "AutoPlanif"})
+        EXPECT_FALSE(menuEnabled(main, disabled)) << disabled;
+    EXPECT_EQ(offeredButtons(main), std::vector<int>({0, 1, 7}));
+    EXPECT_EQ(main.findWindow(WindowId::ExpenseEntry), nullptr);
+}
+
+// Runs the start sequence as the program does, until the splash has gone.
+void startProgram(app::Intro& intro, const QString& budgetFile = {})
+{
+    intro.Load(budgetFile);
+    intro.start();
+    EXPECT_TRUE(app_testing::waitFor([&] { return !intro.isVisible(); }));
+}
+
+} // namespace
+
+TEST(StartUp, FirstStartOffersTheWizardAndOnlyFileAndHelp)
+{
+    AppEnvironment env;
+    QString statusAtWizard;
+    env.dialogs.modalHandlers.push_back([&](QDialog& wizard) {
+        statusAtWizard = wizard.findChild<QLabel*>(QStringLiteral("Label9"))->text();
+        return 0;
+    });
+    auto main = env.makeMainWindow();
+    app::Intro intro(*main);
+
+    startProgram(intro);
+
+    EXPECT_EQ(env.dialogs.modalWindows, QStringList({QStringLiteral("frmWizard")}));
+    EXPECT_EQ(statusAtWizard, "1 / 8");
+    EXPECT_TRUE(env.dialogs.messageTexts().isEmpty());
+    EXPECT_TRUE(main->isVisible());
+    expectNoBudgetOffered(*main);
+    EXPECT_EQ(budget::session().dateFormat, "YYYY-MM-DD");
+    EXPECT_FALSE(QFileInfo::exists(env.optionsPath()));
+}
+
+TEST(StartUp, ALastFileThatFailsToOpenIsSilent)
+{
+    AppEnvironment env;
+    env.writeFile(env.optionsPath(), "[Files]\r\nLastFile=" + env.file("gone.bgd").toUtf8() + "\r\n[Date]\r\nDateType=\r\n");
+    const QByteArray optionsBefore = env.readFile(env.optionsPath());
+    auto main = env.makeMainWindow();
+    app::Intro intro(*main);
+
+    startProgram(intro);
+
+    EXPECT_TRUE(env.dialogs.shown.empty()); // no message, no wizard
+    expectNoBudgetOffered(*main);
+    EXPECT_EQ(budget::session().budgetPath, env.file("gone.bgd"));
+    EXPECT_FALSE(budget::session().hasBudget());
+    EXPECT_EQ(budget::session().dateFormat, "YYYY-MM-DD");
+    EXPECT_EQ(env.readFile(env.optionsPath()), optionsBefore);
+}
+
+TEST(StartUp, ReopensTheRememberedBudgetAndShowsItsTotals)
+{
+    AppEnvironment env;
+    // A path longer than 79 characters is read whole.
+    const QString path =
+        env.makeBudget(env.file(QStringLiteral("a folder with a rather long name for budgets/") + QString(40, 'x') +
+                                QStringLiteral("/family budget.bgd")));
+    ASSERT_GT(path.size(), 79);
+    {
+        budget::Database db = budget::openBudget(path);
+        const auto expense = [&](const char* date, qint64 cents) {
+            db.prepare(QStringLiteral("INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement) "
+                                      "VALUES ('Food', ?1, ?2, 'Cash')"))
+                .bindAll(QString::fromLatin1(date), budget::Money::fromCents(cents))
+                .run();
+        };
+        const auto income = [&](const char* date, qint64 cents) {
+            db.prepare(QStringLiteral("INSERT INTO Revenus (Source, DateRevenus, Montant) VALUES ('Work', ?1, ?2)"))
+                .bindAll(QString::fromLatin1(date), budget::Money::fromCents(cents))
+                .run();
+        };
+        expense("2025-12-31", 99900);  // last year
+        expense("2026-01-10", 100000); // this year
+        expense("2026-03-02", 6000);   // this month
+        expense("2027-01-05", 4000);   // after today, in a later year: counts in both sums
+        income("2025-03-10", 50000);   // March of last year
+        income("2026-02-01", 200000);
+    }
+    env.writeFile(env.optionsPath(), "[Files]\r\nLastFile=" + path.toUtf8() +
+                                         "\r\n\r\n[Date]\r\nDateType=d-m-yyyy\r\n\r\n[Fields]\r\nStore=False\r\n");
+    auto main = env.makeMainWindow();
+    app::Intro intro(*main);
+
+    startProgram(intro);
+
+    EXPECT_TRUE(env.dialogs.shown.empty());
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Budgora [ ") + path + QStringLiteral(" ]"));
+    EXPECT_EQ(budget::session().budgetPath, path);
+    EXPECT_EQ(budget::session().dateFormat, "D-M-YYYY");
+    EXPECT_EQ(budget::session().decimalSeparator, QChar('.'));
+    for (const char* shown : {"depense", "consultation", "Suivre"})
+        EXPECT_TRUE(menuVisible(*main, shown)) << shown;
+    EXPECT_FALSE(menuVisible(*main, "Tableau"));
+    for (const char* enabled : {"Exporter", "Securite", "Planif", "AutoPlanif"})
+        EXPECT_TRUE(menuEnabled(*main, enabled)) << enabled;
+    EXPECT_FALSE(main->menuItem("Commerce")->isChecked());
+    EXPECT_TRUE(main->menuItem("Ville")->isChecked());
+    EXPECT_EQ(offeredButtons(*main), std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_NE(qobject_cast<expenses::Form2*>(main->findWindow(WindowId::ExpenseEntry)), nullptr);
+
+    auto* status2 = main->findChild<QWidget*>(QStringLiteral("Status2"));
+    status2->show();
+    main->RefreshStatusTotals();
+    const auto* label1 = main->findChild<QWidget*>(QStringLiteral("Status1"))->findChild<QLabel*>(QStringLiteral("Label1"));
+    EXPECT_EQ(label1->text(), QStringLiteral("Yearly expenses / income : 1100.00$ / 2000.00$         "
+                                             "Expenses / income of MARCH : 100.00$ / 0.00$"));
+    EXPECT_FALSE(status2->isVisibleTo(main.get()));
+}
+
+TEST(StartUp, ABudgetNamedOnTheCommandLineOpensAsTheOpenCommandDoes)
+{
+    AppEnvironment env;
+    const QString path = env.makeBudget(env.file("given.bgd"));
+    {
+        auto main = env.makeMainWindow();
+        app::StartUp(*main, path);
+        EXPECT_EQ(main->windowTitle(), QStringLiteral("Budgora [ ") + path + QStringLiteral(" ]"));
+        EXPECT_EQ(app::ReadIniValue("Files", "LastFile", " ", env.optionsPath()), path);
+        EXPECT_TRUE(menuVisible(*main, "Suivre"));
+    }
+    testing_support::resetSession();
+    {
+        auto main = env.makeMainWindow();
+        app::StartUp(*main, env.file("missing.bgd"));
+        EXPECT_EQ(env.dialogs.messageTexts(), QStringList({QString::fromLatin1(budget::NotABudgetMessage)}));
+        EXPECT_EQ(main->windowTitle(), "Budgora");
+        EXPECT_FALSE(budget::session().hasBudget());
+    }
+}
