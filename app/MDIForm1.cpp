@@ -166,7 +166,7 @@ QAction* MDIForm1::addItem(QMenu* menu, const char* name, const QString& caption
     QAction* action = menu->addAction(caption);
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(shortcut);
-    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    connect(action, &QAction::triggered, this, [this, handler = std::move(handler)] { runCommand(handler); });
     items_.insert(QString::fromLatin1(name), action);
     return action;
 }
@@ -406,20 +406,31 @@ void MDIForm1::ClearToolbarHighlight()
     highlightedButton_ = -1;
 }
 
+void MDIForm1::runCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& error) {
+        platform::dialogs().information(this, InformationTitle, QString::fromStdString(error.what()));
+    }
+}
+
 void MDIForm1::runToolbarCommand(int index)
 {
-    switch (index) {
-    case 0: NouvelleBase(); break;
-    case 1: OuvrirBase(); break;
-    case 2: AfficherDep(); break;
-    case 3: showWindow(WindowId::Search); break;
-    case 4: showWindow(WindowId::ManualPlanning); break;
-    case 5: showWindow(WindowId::AutoPlanning); break;
-    case 6: showWindow(WindowId::FollowUp); break;
-    case 7: showHelpSummary(); break;
-    case 8: showWindow(WindowId::Income); break;
-    default: break;
-    }
+    runCommand([this, index] {
+        switch (index) {
+        case 0: NouvelleBase(); break;
+        case 1: OuvrirBase(); break;
+        case 2: AfficherDep(); break;
+        case 3: showWindow(WindowId::Search); break;
+        case 4: showWindow(WindowId::ManualPlanning); break;
+        case 5: showWindow(WindowId::AutoPlanning); break;
+        case 6: showWindow(WindowId::FollowUp); break;
+        case 7: showHelpSummary(); break;
+        case 8: showWindow(WindowId::Income); break;
+        default: break;
+        }
+    });
 }
 
 bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
@@ -469,6 +480,10 @@ void MDIForm1::RefreshStatusTotals()
     const budget::Session& s = budget::session();
     const QDate today = platform::today();
     Label1->setText(statusLineText(budget::computeStatusTotals(s.db, today), today, s.decimalSeparator));
+    // The strip is shown from the entry window's first activation on and
+    // never hidden; showing it here keeps the totals from being written
+    // into a hidden strip.
+    Status1->show();
     Status2->hide();
 }
 
@@ -508,6 +523,15 @@ void MDIForm1::offerBudgetCommands()
         setMenuEnabled(QString::fromLatin1(name), true);
     for (const char* name : {"depense", "consultation", "Suivre"})
         setMenuVisible(QString::fromLatin1(name), true);
+}
+
+void MDIForm1::saveOptions()
+{
+    try {
+        SaveOptions();
+    } catch (const OptionsError& error) {
+        platform::dialogs().information(this, InformationTitle, error.description());
+    }
 }
 
 void MDIForm1::reportOptionsProblem(const QString& problem)
@@ -583,7 +607,7 @@ bool MDIForm1::openBudgetAtStartUp(const QString& path)
         CoolBarImageColor.at(index)->show();
     }
     syncFieldChecks();
-    showWindow(WindowId::ExpenseEntry);
+    openWindow(WindowId::ExpenseEntry, true);
     setWindowTitle(QStringLiteral("Budgora [ ") + budget::session().budgetPath + QStringLiteral(" ]"));
     offerBudgetCommands();
     return true;
@@ -680,16 +704,25 @@ QWidget* MDIForm1::findWindow(WindowId id) const
     return sub ? sub->widget() : nullptr;
 }
 
-void MDIForm1::showWindow(WindowId id)
+void MDIForm1::showWindow(WindowId id) { openWindow(id, false); }
+
+bool MDIForm1::openWindow(WindowId id, bool silent)
 {
     QMdiSubWindow* sub = subWindow(id);
     if (!sub) {
         const auto factory = factories_.find(id);
         if (factory == factories_.end() || !factory->second)
-            return;
-        QWidget* window = factory->second(*this);
+            return false;
+        QWidget* window = nullptr;
+        try {
+            window = factory->second(*this);
+        } catch (const std::exception& error) {
+            if (!silent)
+                platform::dialogs().information(this, InformationTitle, QString::fromStdString(error.what()));
+            return false;
+        }
         if (!window)
-            return;
+            return false;
         // A window may ask for its frame (for instance no title bar) through its own flags.
         const Qt::WindowFlags hints = window->windowFlags() & ~Qt::WindowType_Mask;
         sub = mdiArea_->addSubWindow(window, hints);
@@ -705,6 +738,7 @@ void MDIForm1::showWindow(WindowId id)
     sub->widget()->show();
     sub->raise();
     mdiArea_->setActiveSubWindow(sub);
+    return true;
 }
 
 void MDIForm1::activateLatestVisibleExcept(QMdiSubWindow* leaving)
@@ -762,12 +796,16 @@ void MDIForm1::onSubWindowActivated(QMdiSubWindow* window)
     if (previous == window)
         return;
     activeWindow_ = window;
-    if (previous)
-        if (auto* working = dynamic_cast<platform::WorkingWindow*>(previous->widget()))
-            working->deactivated();
-    if (window && window == activeWindow_)
-        if (auto* working = dynamic_cast<platform::WorkingWindow*>(window->widget()))
-            working->activated();
+    runCommand([&] {
+        if (previous)
+            if (auto* working = dynamic_cast<platform::WorkingWindow*>(previous->widget()))
+                working->deactivated();
+    });
+    runCommand([&] {
+        if (window && window == activeWindow_)
+            if (auto* working = dynamic_cast<platform::WorkingWindow*>(window->widget()))
+                working->activated();
+    });
 }
 
 } // namespace app

@@ -50,6 +50,8 @@ public:
     void refreshSearchLists() override;
     void discardFollowUp() override;
     void clearToolbarHighlight() override { ClearToolbarHighlight(); }
+    // Writes the options file; a failure is told to the user.
+    void saveOptions() override;
     QWidget* mainWidget() override { return this; }
 
     // How a working window is built; windows without a factory are not
@@ -123,6 +125,12 @@ private:
     void pendingCommand(const QString& menuName);
     expenses::Form2* form2() const;
 
+    // Shows (building it when needed) a working window; a window that
+    // fails to build is reported unless `silent`. False when none is shown.
+    bool openWindow(platform::WindowId id, bool silent);
+    // Runs a command from a menu or the toolbar: a failure that the command
+    // leaves unhandled is shown rather than ending the program.
+    void runCommand(const std::function<void()>& command);
     void onSubWindowActivated(QMdiSubWindow* window);
     void activateLatestVisibleExcept(QMdiSubWindow* leaving);
     QMdiSubWindow* subWindow(platform::WindowId id) const;

@@ -57,6 +57,7 @@ frmAbout::frmAbout(platform::Workspace* workspace, QWidget* parent) : QDialog(pa
     auto* texts = new QVBoxLayout;
     texts->addWidget(lblVersion);
     texts->addWidget(lblDescription);
+    texts->addStretch(1);
     auto* top = new QHBoxLayout;
     top->addWidget(picIcon, 0, Qt::AlignTop);
     top->addLayout(texts, 1);

@@ -179,6 +179,12 @@ TEST(MainWindow, OptionsThatCannotBeSavedAreReportedAndTheBudgetStaysOpen)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.front().contains("options file could not be saved")) << messages.front().toStdString();
     EXPECT_TRUE(messages.front().contains(env.optionsPath()));
+
+    // A later write of the options (a new date format) is told the same way.
+    platform::Workspace& workspace = *main;
+    workspace.saveOptions();
+    EXPECT_EQ(env.dialogs.messageTexts().size(), 2);
+    EXPECT_EQ(env.dialogs.shown.back().title, "Information");
 }
 
 TEST(MainWindow, WizardPagesAndAboutWindow)
@@ -429,6 +435,11 @@ TEST(MainWindow, StatusLineAndMenuStatesThroughTheWorkspace)
     workspace.setMenuVisible(QStringLiteral("Tableau"), true);
     EXPECT_TRUE(app_testing::menuEnabled(*main, "Categories"));
     EXPECT_TRUE(menuVisible(*main, "Tableau"));
+
+    budget::session().dateFormat = QStringLiteral("DD-MM-YYYY");
+    workspace.saveOptions();
+    EXPECT_EQ(app::ReadIniValue("Date", "DateType", " ", env.optionsPath()), "DD-MM-YYYY");
+    EXPECT_EQ(app::ReadIniValue("Files", "LastFile", " ", env.optionsPath()), path);
 
     budget::session().monthWindow = budget::ComputeMonthWindow(7, 2020);
     workspace.discardFollowUp();

@@ -154,6 +154,7 @@ TEST(StartUp, ReopensTheRememberedBudgetAndShowsItsTotals)
     EXPECT_EQ(label1->text(), QStringLiteral("Yearly expenses / income : 1100.00$ / 2000.00$         "
                                              "Expenses / income of MARCH : 100.00$ / 0.00$"));
     EXPECT_FALSE(status2->isVisibleTo(main.get()));
+    EXPECT_TRUE(main->findChild<QWidget*>(QStringLiteral("Status1"))->isVisibleTo(main.get()));
 }
 
 TEST(StartUp, ABudgetNamedOnTheCommandLineOpensAsTheOpenCommandDoes)
