@@ -497,3 +497,22 @@ TEST(MainWindow, QuittingStoresThePlacementAndCompactsTheBudget)
     EXPECT_EQ(env.readFile(env.file("n_budget.mbd")), "left over");
     EXPECT_EQ(env.readFile(path), budgetBefore);
 }
+
+TEST(MainWindow, ExpenseMenuReachesTheEntryWindow)
+{
+    AppEnvironment env;
+    auto main = env.makeMainWindow();
+    app::StartUp(*main, env.makeBudget(env.file("b.bgd")));
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    ASSERT_TRUE(app_testing::menuEnabled(*main, "Calendrier1")); // the entry window is the active one
+
+    trigger(*main, "Calendrier1");
+
+    QWidget* calendar = main->findWindow(WindowId::Calendar);
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->objectName(), "Calendrier");
+    auto* frame = qobject_cast<QMdiSubWindow*>(calendar->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->windowFlags().testFlag(Qt::FramelessWindowHint));
+}
