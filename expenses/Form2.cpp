@@ -163,6 +163,8 @@ Form2::Form2(platform::Workspace& workspace, QWidget* parent) : QWidget(parent),
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Expenses data entry module"));
     setMouseTracking(true);
+    // A fixed frame with a title and no window buttons inside the main window.
+    setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     buildControls();
 
     fillModes();
