@@ -43,7 +43,7 @@ public:
     virtual void discardFollowUp() = 0;
     virtual void clearToolbarHighlight() = 0;
     // Writes the options file (the date format chosen in the entry window).
-    virtual void saveOptions() {}
+    virtual void saveOptions() = 0;
 
     // The main window, owner of dialogs.
     virtual QWidget* mainWidget() = 0;
