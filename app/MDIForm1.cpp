@@ -495,7 +495,7 @@ void MDIForm1::showStatusLine(const QString& text)
 
 // ---------------------------------------------------------------- budgets
 
-QString MDIForm1::budgetBecameCurrent(std::initializer_list<WindowId> windowsToClose)
+void MDIForm1::showOpenBudgetTools()
 {
     setMenuEnabled(QStringLiteral("Exporter"), true);
     for (const int index : {2, 3, 4, 5, 6, 8}) {
@@ -503,6 +503,11 @@ QString MDIForm1::budgetBecameCurrent(std::initializer_list<WindowId> windowsToC
         CoolBarImageColor.at(index)->show();
     }
     syncFieldChecks();
+}
+
+QString MDIForm1::budgetBecameCurrent(std::initializer_list<WindowId> windowsToClose)
+{
+    showOpenBudgetTools();
 
     QString problem;
     try {
@@ -601,12 +606,7 @@ bool MDIForm1::openBudgetAtStartUp(const QString& path)
     } catch (const std::exception&) {
         return false;
     }
-    setMenuEnabled(QStringLiteral("Exporter"), true);
-    for (const int index : {2, 3, 4, 5, 6, 8}) {
-        CoolBar.at(index)->show();
-        CoolBarImageColor.at(index)->show();
-    }
-    syncFieldChecks();
+    showOpenBudgetTools();
     openWindow(WindowId::ExpenseEntry, true);
     setWindowTitle(QStringLiteral("Budgora [ ") + budget::session().budgetPath + QStringLiteral(" ]"));
     offerBudgetCommands();

@@ -114,6 +114,8 @@ private:
     void setToolbarBorder(int index, bool shown);
     void runToolbarCommand(int index);
 
+    // The import entry and toolbar buttons 2 to 6 and 8, offered once a budget is open.
+    void showOpenBudgetTools();
     // What every successful create or open does; returns the reason when
     // the options file could not be written, else the empty text.
     QString budgetBecameCurrent(std::initializer_list<platform::WindowId> windowsToClose);
