@@ -247,3 +247,11 @@ TEST_F(BudgetFileTest, StatusTotalsUseTheDateRanges)
     EXPECT_EQ(categorySpending(db, "FOOD", QDate(2026, 3, 1), QDate(2026, 3, 15)), Money::parse("100"));
     EXPECT_FALSE(categorySpending(db, "Car", QDate(2026, 3, 1), QDate(2026, 3, 15)).has_value());
 }
+
+TEST_F(BudgetFileTest, WritesToABudgetRemovedWhileOpenAreRefused)
+{
+    Database db = createBudget(path());
+    db.exec("INSERT INTO Mode VALUES ('Cash')");
+    ASSERT_TRUE(QFile::remove(path()));
+    EXPECT_THROW(db.exec("INSERT INTO Mode VALUES ('Visa')"), DbError) << "the write would be lost with the file";
+}
