@@ -44,7 +44,17 @@ NameResult addModeNamed(const budget::Database& db, const QString& answer)
     return addNamed(answer, [&db](const QString& name) { budget::addMode(db, name); });
 }
 
-std::optional<Notice> categoryNotice(const NameResult& result)
+namespace {
+
+// The refusals of one vocabulary; only the length message's icon differs.
+struct RefusalTexts {
+    platform::MessageIcon tooLongIcon;
+    const char* tooLong;
+    const char* apostrophe;
+    const char* duplicate;
+};
+
+std::optional<Notice> noticeOf(const NameResult& result, const RefusalTexts& texts)
 {
     using platform::MessageIcon;
     switch (result.outcome) {
@@ -52,37 +62,31 @@ std::optional<Notice> categoryNotice(const NameResult& result)
     case NameOutcome::Added:
         return std::nullopt;
     case NameOutcome::TooLong:
-        return Notice{MessageIcon::Error, Information, QStringLiteral("Your new category is too long.")};
+        return Notice{texts.tooLongIcon, Information, QString::fromUtf8(texts.tooLong)};
     case NameOutcome::Apostrophe:
-        return Notice{MessageIcon::Information, Information,
-                      QStringLiteral("You cannot put of an apostrophe in your category.")};
+        return Notice{MessageIcon::Information, Information, QString::fromUtf8(texts.apostrophe)};
     case NameOutcome::Duplicate:
-        return Notice{MessageIcon::Information, Information, QStringLiteral("You cannot add the same category twice.")};
+        return Notice{MessageIcon::Information, Information, QString::fromUtf8(texts.duplicate)};
     case NameOutcome::Failed:
         return Notice{MessageIcon::Information, Information, result.failure};
     }
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<Notice> categoryNotice(const NameResult& result)
+{
+    return noticeOf(result, {platform::MessageIcon::Error, "Your new category is too long.",
+                             "You cannot put of an apostrophe in your category.",
+                             "You cannot add the same category twice."});
+}
+
 std::optional<Notice> modeNotice(const NameResult& result)
 {
-    using platform::MessageIcon;
-    switch (result.outcome) {
-    case NameOutcome::Cancelled:
-    case NameOutcome::Added:
-        return std::nullopt;
-    case NameOutcome::TooLong:
-        return Notice{MessageIcon::Information, Information, QStringLiteral("Your new payment mode is too long.")};
-    case NameOutcome::Apostrophe:
-        return Notice{MessageIcon::Information, Information,
-                      QStringLiteral("You cannot put of an apostrophe in your payment mode.")};
-    case NameOutcome::Duplicate:
-        return Notice{MessageIcon::Information, Information,
-                      QStringLiteral("You cannot add the same payment mode twice.")};
-    case NameOutcome::Failed:
-        return Notice{MessageIcon::Information, Information, result.failure};
-    }
-    return std::nullopt;
+    return noticeOf(result, {platform::MessageIcon::Information, "Your new payment mode is too long.",
+                             "You cannot put of an apostrophe in your payment mode.",
+                             "You cannot add the same payment mode twice."});
 }
 
 QString eraseCategoryQuestion(const QString& category)
