@@ -40,7 +40,7 @@ void syncDirectory(const QString& directory)
 
 } // namespace
 
-void openBudgetSession(const QString& path)
+void openBudgetSession(budget::Session& s, const QString& path)
 {
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     const QDate today = platform::today();
@@ -50,7 +50,6 @@ void openBudgetSession(const QString& path)
     const auto monthWindow = budget::ComputeMonthWindow(today.month(), today.year());
     budget::EnsureMonthFollowUp(db, budget::monthName(today.month()), today.year());
 
-    budget::Session& s = budget::session();
     s.db = std::move(db); // the previous budget is closed here, not compacted
     s.budgetPath = fullPath;
     s.columns = columns;
@@ -59,9 +58,8 @@ void openBudgetSession(const QString& path)
     s.monthWindow = monthWindow;
 }
 
-bool isCurrentBudgetFile(const QString& path)
+bool isCurrentBudgetFile(const budget::Session& s, const QString& path)
 {
-    const budget::Session& s = budget::session();
     return s.hasBudget() && !s.budgetPath.isEmpty() && comparablePath(path) == comparablePath(s.budgetPath);
 }
 
@@ -98,15 +96,15 @@ void createBudgetFile(const QString& path)
     syncDirectory(directory);
 }
 
-void createBudgetSession(const QString& path)
+void createBudgetSession(budget::Session& session, const QString& path)
 {
-    if (isCurrentBudgetFile(path))
+    if (isCurrentBudgetFile(session, path))
         throw budget::DbError(
             QStringLiteral("The file %1 is the budget open now; it cannot be replaced by a new budget.")
                 .arg(QFileInfo(path).absoluteFilePath()));
     readColumnFlags(); // a damaged options file stops creation before any file is replaced
     createBudgetFile(path);
-    openBudgetSession(path);
+    openBudgetSession(session, path);
 }
 
 QString statusLineText(const budget::StatusTotals& totals, QDate today, QChar decimalSeparator)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "budget/Session.h"
 #include "budget/Totals.h"
 
 #include <QChar>
@@ -14,10 +15,10 @@ namespace app {
 // rows. The session changes only when every step succeeded; a failure
 // throws (budget::DbError or OptionsError) and leaves the previous budget
 // wholly current.
-void openBudgetSession(const QString& path);
+void openBudgetSession(budget::Session& session, const QString& path);
 
 // True when `path` names the file of the budget that is open now.
-bool isCurrentBudgetFile(const QString& path);
+bool isCurrentBudgetFile(const budget::Session& session, const QString& path);
 
 // Builds a new, empty budget at `path`. The budget is written to a
 // temporary file beside it and renamed over `path` only when complete, so a
@@ -29,7 +30,7 @@ void createBudgetFile(const QString& path);
 // Refused when `path` is the open budget's file; the options file's field
 // flags are checked before an existing file is replaced. Throws
 // budget::DbError or OptionsError; the previous budget then stays current.
-void createBudgetSession(const QString& path);
+void createBudgetSession(budget::Session& session, const QString& path);
 
 // The status line: yearly and monthly expenses and income.
 QString statusLineText(const budget::StatusTotals& totals, QDate today, QChar decimalSeparator);

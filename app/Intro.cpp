@@ -91,7 +91,7 @@ void Intro::closeEvent(QCloseEvent* event)
     Timer1->stop();
     if (!closed_) {
         closed_ = true;
-        if (budget::session().budgetPath.isEmpty()) {
+        if (main_.session().budgetPath.isEmpty()) {
             hide();
             frmWizard wizard(&main_, &main_);
             platform::dialogs().runModal(wizard);

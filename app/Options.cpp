@@ -52,9 +52,8 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
     return withoutTrailingBlanks(defaultValue);
 }
 
-void SaveOptions(const QString& path)
+void SaveOptions(const budget::Session& s, const QString& path)
 {
-    const budget::Session& s = budget::session();
     const budget::ColumnFlags& c = s.columns;
     const QStringList lines = {
         QStringLiteral("[Files]"),

@@ -25,7 +25,7 @@ QString knownDateFormat(const QString& text)
 
 void StartUp(MDIForm1& main, const QString& budgetFile)
 {
-    budget::Session& s = budget::session();
+    budget::Session& s = main.session();
     main.setWindowTitle(QStringLiteral("Budgora"));
     s.decimalSeparator = budget::localeDecimalSeparator();
 

@@ -1,6 +1,8 @@
 #include "app/Artwork.h"
 #include "app/Intro.h"
 #include "app/MDIForm1.h"
+#include "app/Subsystems.h"
+#include "budget/Session.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -29,7 +31,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    app::MDIForm1 mainWindow;
+    budget::Session session;
+    app::MDIForm1 mainWindow(session);
+    app::installSubsystems(mainWindow, session);
     app::Intro intro(mainWindow);
     intro.Load(arguments.value(1));
     intro.start();

@@ -29,8 +29,9 @@ struct MonthYear {
     friend bool operator==(const MonthYear&, const MonthYear&) = default;
 };
 
-// The program-wide state of one run: the current budget and the settings
-// that every window shares. One instance, reached through session().
+// What the windows of one run share: the current budget and the settings
+// that every window works with. The program makes one and hands it to the
+// main window and to each subsystem as it installs; tests make their own.
 struct Session {
     QString budgetPath;            // empty while no budget is named
     Database db;                   // the open budget
@@ -43,7 +44,5 @@ struct Session {
 
     bool hasBudget() const { return db.isOpen(); }
 };
-
-Session& session();
 
 } // namespace budget

@@ -1,6 +1,5 @@
 #include "expenses/Calcula.h"
 
-#include "budget/Session.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
 
@@ -35,9 +34,9 @@ QLabel* makeKey(QWidget* parent, const QString& name, const QString& caption)
 
 } // namespace
 
-Calcula::Calcula(QLineEdit& amountBox, QWidget& saveButton, QWidget* parent)
+Calcula::Calcula(QLineEdit& amountBox, QWidget& saveButton, QChar separator, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
-      engine_(budget::session().decimalSeparator),
+      engine_(separator),
       amountBox_(amountBox),
       saveButton_(saveButton)
 {
@@ -69,7 +68,7 @@ Calcula::Calcula(QLineEdit& amountBox, QWidget& saveButton, QWidget* parent)
 
     for (int i = 0; i <= 9; ++i)
         digitKeys_ << makeKey(this, QStringLiteral("Label2_%1").arg(i), QString::number(i));
-    digitKeys_ << makeKey(this, QStringLiteral("Label2_10"), QString(budget::session().decimalSeparator));
+    digitKeys_ << makeKey(this, QStringLiteral("Label2_10"), QString(separator));
     for (int i = 0; i < 4; ++i)
         operatorKeys_ << makeKey(this, QStringLiteral("Label3_%1").arg(i), QString(Operators[i]));
     equalKey_ = makeKey(this, QStringLiteral("Label5"), QStringLiteral("  ="));

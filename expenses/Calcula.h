@@ -11,12 +11,13 @@ class QLineEdit;
 namespace expenses {
 
 // The pop-up calculator of the entry window. On Enter (or its equal key) it
-// writes the result into the amount box and gives the focus to the save
-// button; Esc and failures leave the amount box as it was.
+// writes the result into the amount box, with `separator` as its decimal
+// separator, and gives the focus to the save button; Esc and failures leave
+// the amount box as it was.
 class Calcula : public QDialog {
     Q_OBJECT
 public:
-    Calcula(QLineEdit& amountBox, QWidget& saveButton, QWidget* parent = nullptr);
+    Calcula(QLineEdit& amountBox, QWidget& saveButton, QChar separator, QWidget* parent = nullptr);
 
     // The same as typing `key` (see CalculatorEngine).
     void pressKey(QChar key);

@@ -14,8 +14,8 @@
 
 namespace expenses {
 
-Calendrier::Calendrier(platform::Workspace& workspace, QWidget* parent)
-    : QWidget(parent), workspace_(workspace), target_(budget::session().calendarTarget)
+Calendrier::Calendrier(platform::Workspace& workspace, const budget::Session& session, QWidget* parent)
+    : QWidget(parent), workspace_(workspace), target_(session.calendarTarget)
 {
     setObjectName(QStringLiteral("Calendrier"));
     setWindowFlags(Qt::FramelessWindowHint);

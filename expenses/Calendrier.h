@@ -13,13 +13,13 @@ class QCalendarWidget;
 namespace expenses {
 
 // The calendar pop-up serving the date field of another window, the one that
-// session().calendarTarget names. It starts on the field's date, writes every
-// date the user picks straight into the field, and closes on a click, on
-// Enter and when it stops being the active window.
+// the session's calendarTarget names when the pop-up is built. It starts on
+// the field's date, writes every date the user picks straight into the field,
+// and closes on a click, on Enter and when it stops being the active window.
 class Calendrier : public QWidget, public platform::WorkingWindow {
     Q_OBJECT
 public:
-    explicit Calendrier(platform::Workspace& workspace, QWidget* parent = nullptr);
+    Calendrier(platform::Workspace& workspace, const budget::Session& session, QWidget* parent = nullptr);
 
     void deactivated() override;
 

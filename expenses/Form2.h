@@ -13,6 +13,10 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace budget {
+struct Session;
+}
+
 namespace platform {
 class AmountEdit;
 }
@@ -21,12 +25,17 @@ namespace expenses {
 
 // The expense entry window: the user composes one expense (category, purchase
 // date, payment mode, amount; store, city and description optional) and
-// saves it. Its purchase-date list also chooses the program's date format.
+// saves it in the session's budget. Its purchase-date list also chooses the
+// session's date format.
+//
+// Its sources: Form2.cpp (state, activation, category and date), Form2Layout.cpp
+// (the controls), Form2Keys.cpp (keyboard and mouse), Form2Commands.cpp (save,
+// categories, payment modes, stores and cities).
 class Form2 : public QWidget, public platform::WorkingWindow, public platform::CalendarClient {
     Q_OBJECT
 public:
     // Fills the lists from the open budget; a refusal of the budget is thrown.
-    explicit Form2(platform::Workspace& workspace, QWidget* parent = nullptr);
+    Form2(platform::Workspace& workspace, budget::Session& session, QWidget* parent = nullptr);
 
     void AjouterCategorie();
     void EffacerCategorie();
@@ -42,8 +51,10 @@ public:
     // Refills the store and city lists and the payment mode for the selected category.
     void selectCategory();
 
+    // Closes the windows that may not stay open beside it and brings the
+    // menus and the status line up to date. The entries of its own commands
+    // are enabled by the main window while it is active (see install).
     void activated() override;
-    void deactivated() override;
     QDate calendarDate() const override;
     void setCalendarDate(QDate date) override;
 
@@ -63,6 +74,7 @@ private:
     ExpenseDraft draft() const;
 
     platform::Workspace& workspace_;
+    budget::Session& session_;
     bool placed_ = false;
 
     QLabel* heading_ = nullptr;        // Label1

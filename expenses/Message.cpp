@@ -1,6 +1,5 @@
 #include "expenses/Message.h"
 
-#include "budget/Session.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
@@ -71,11 +70,11 @@ void Message::showEvent(QShowEvent* event)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void CheckPlanning(const QString& category, QWidget* parent)
+void CheckPlanning(const budget::Database& db, const QString& category, QChar separator, QWidget* parent)
 {
     std::optional<PlanningMessage> shown;
     try {
-        shown = planningMessage(budget::session().db, category, platform::today(), budget::session().decimalSeparator);
+        shown = planningMessage(db, category, platform::today(), separator);
     } catch (const std::exception& error) {
         platform::dialogs().information(parent, QStringLiteral("Information"), QString::fromStdString(error.what()));
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "budget/Sqlite.h"
 #include "expenses/PlanningCheck.h"
 
 #include <QDialog>
@@ -20,7 +21,8 @@ protected:
 };
 
 // Compares the category's spending of the current month with its planning and
-// shows the matching message. Failures are shown and end the check quietly.
-void CheckPlanning(const QString& category, QWidget* parent);
+// shows the matching message, its amounts written with `separator`. Failures
+// are shown and end the check quietly.
+void CheckPlanning(const budget::Database& db, const QString& category, QChar separator, QWidget* parent);
 
 } // namespace expenses

@@ -1,7 +1,5 @@
 #include "platform/AmountEdit.h"
 
-#include "budget/Session.h"
-
 #include <QKeyEvent>
 #include <QValidator>
 
@@ -9,17 +7,18 @@ namespace platform {
 
 namespace {
 
-QChar separator() { return budget::session().decimalSeparator; }
-
 // Refuses pasted or dropped text that leaves the box without the amount form.
 // The program's own setText() is not validated.
 class AmountValidator final : public QValidator {
 public:
-    using QValidator::QValidator;
+    explicit AmountValidator(AmountEdit& box) : QValidator(&box), box_(box) {}
     State validate(QString& input, int&) const override
     {
-        return input.isEmpty() || budget::isAmountText(input, separator()) ? Acceptable : Invalid;
+        return input.isEmpty() || budget::isAmountText(input, box_.decimalSeparator()) ? Acceptable : Invalid;
     }
+
+private:
+    const AmountEdit& box_;
 };
 
 bool isEditingShortcut(const QKeyEvent* event)
@@ -38,7 +37,7 @@ bool isEditingShortcut(const QKeyEvent* event)
 AmountEdit::AmountEdit(QWidget* parent) : QLineEdit(parent)
 {
     setMaxLength(budget::AmountMaxLength);
-    setValidator(new AmountValidator(this));
+    setValidator(new AmountValidator(*this));
     setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
@@ -49,7 +48,7 @@ void AmountEdit::apply(budget::AmountKey key)
         box.selectionStart = selectionStart();
         box.selectionLength = int(selectedText().size());
     }
-    const std::optional<budget::AmountField> after = budget::applyAmountKey(box, key, separator());
+    const std::optional<budget::AmountField> after = budget::applyAmountKey(box, key, separator_);
     if (!after)
         return;
     setText(after->text);

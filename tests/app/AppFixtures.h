@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MDIForm1.h"
+#include "app/Subsystems.h"
 #include "budget/BudgetFile.h"
 #include "budget/Session.h"
 #include "budget/Sqlite.h"
@@ -31,16 +32,14 @@ public:
 };
 
 // Everything a test of the application shell runs in: its own application
-// directory and settings store, a fixed day, scripted dialogs and a fresh
-// session.
+// directory and settings store, a fixed day, scripted dialogs and the
+// session of the run.
 class AppEnvironment {
 public:
     AppEnvironment()
     {
-        testing_support::resetSession();
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     }
-    ~AppEnvironment() { testing_support::resetSession(); }
 
     QString file(const QString& name) const { return appDir.file(name); }
     QString optionsPath() const { return appDir.file(QStringLiteral("Options.ini")); }
@@ -65,10 +64,12 @@ public:
         return path;
     }
 
-    // The main window with the end of the program replaced by a counter.
+    // The main window as the program builds it, every subsystem installed,
+    // with the end of the program replaced by a counter.
     std::unique_ptr<app::MDIForm1> makeMainWindow()
     {
-        auto main = std::make_unique<app::MDIForm1>();
+        auto main = std::make_unique<app::MDIForm1>(session);
+        app::installSubsystems(*main, session);
         main->setQuitHandler([this] { ++quits; });
         return main;
     }
@@ -77,6 +78,7 @@ public:
     QTemporaryDir settingsDir;
     testing_support::FixedClock clock{QDate(2026, 3, 15)};
     testing_support::ScriptedDialogs dialogs;
+    budget::Session session;
     int quits = 0;
 };
 

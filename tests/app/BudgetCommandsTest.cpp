@@ -37,11 +37,11 @@ TEST(OpenBudgetSession, PreparesTheSessionAndTheMonthFollowUp)
     addCategory(path, QStringLiteral("Food"));
     addCategory(path, QStringLiteral("Rent"));
     env.writeFile(env.optionsPath(), "[Fields]\r\nDescription=False\r\n");
-    budget::Session& s = budget::session();
+    budget::Session& s = env.session;
     s.searchListsStale = true;
     s.calendarTarget = budget::CalendarTarget::Income;
 
-    app::openBudgetSession(env.appDir.path() + QStringLiteral("/./home.bgd"));
+    app::openBudgetSession(env.session, env.appDir.path() + QStringLiteral("/./home.bgd"));
 
     EXPECT_EQ(s.budgetPath, path);
     EXPECT_TRUE(s.hasBudget());
@@ -54,7 +54,7 @@ TEST(OpenBudgetSession, PreparesTheSessionAndTheMonthFollowUp)
         "SELECT count(*) FROM Suivi WHERE \"Année\" = 2026 AND Mois = 'MARCH' AND MontMaxMois = 0 AND MontAveMois IS NULL");
     EXPECT_EQ(count(s.db, marchRows), 2);
 
-    app::openBudgetSession(path); // again in the same month: nothing added
+    app::openBudgetSession(env.session, path); // again in the same month: nothing added
     EXPECT_EQ(count(s.db, QStringLiteral("SELECT count(*) FROM Suivi")), 2);
 }
 
@@ -62,8 +62,8 @@ TEST(OpenBudgetSession, AFailureKeepsThePreviousBudgetWhole)
 {
     AppEnvironment env;
     const QString first = env.makeBudget(env.file("first.bgd"));
-    app::openBudgetSession(first);
-    budget::session().columns.showCity = false;
+    app::openBudgetSession(env.session, first);
+    env.session.columns.showCity = false;
     env.writeFile(env.file("notes.bgd"), "just some text, not a budget");
     env.makeBudget(env.file("second.bgd"));
 
@@ -79,8 +79,8 @@ TEST(OpenBudgetSession, AFailureKeepsThePreviousBudgetWhole)
     };
     for (const Case& c : cases) {
         env.writeFile(env.optionsPath(), c.options);
-        EXPECT_ANY_THROW(app::openBudgetSession(c.path)) << c.name;
-        const budget::Session& s = budget::session();
+        EXPECT_ANY_THROW(app::openBudgetSession(env.session, c.path)) << c.name;
+        const budget::Session& s = env.session;
         EXPECT_EQ(s.budgetPath, first) << c.name;
         EXPECT_FALSE(s.columns.showCity) << c.name;
         ASSERT_TRUE(s.hasBudget()) << c.name;
@@ -94,8 +94,8 @@ TEST(CreateBudget, ReplacesAnExistingFileOnlyWithACompleteBudget)
     const QString target = env.file("old.bgd");
     env.writeFile(target, "an older file");
 
-    app::createBudgetSession(target);
-    EXPECT_EQ(budget::session().budgetPath, target);
+    app::createBudgetSession(env.session, target);
+    EXPECT_EQ(env.session.budgetPath, target);
     EXPECT_NO_THROW(budget::openBudget(target));
     EXPECT_EQ(QDir(env.appDir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({QStringLiteral("old.bgd")})); // no temporary file left
@@ -105,33 +105,33 @@ TEST(CreateBudget, AFailedCreationLosesNothing)
 {
     AppEnvironment env;
     const QString current = env.makeBudget(env.file("current.bgd"));
-    app::openBudgetSession(current);
+    app::openBudgetSession(env.session, current);
     const QString precious = env.file("precious.bgd");
     env.writeFile(precious, "keep me");
 
     // Over the open budget: refused, described, the budget stays current.
     try {
-        app::createBudgetSession(env.file("./current.bgd"));
+        app::createBudgetSession(env.session, env.file("./current.bgd"));
         FAIL() << "creating over the open budget was accepted";
     } catch (const budget::DbError& error) {
         EXPECT_TRUE(error.description().contains(current)) << error.description().toStdString();
     }
-    EXPECT_EQ(budget::session().budgetPath, current);
-    EXPECT_TRUE(budget::session().hasBudget());
+    EXPECT_EQ(env.session.budgetPath, current);
+    EXPECT_TRUE(env.session.hasBudget());
 
     // A damaged options file stops creation before the file is replaced.
     env.writeFile(env.optionsPath(), "[Fields]\r\nStore=yes\r\n");
-    EXPECT_THROW(app::createBudgetSession(precious), app::OptionsError);
+    EXPECT_THROW(app::createBudgetSession(env.session, precious), app::OptionsError);
     EXPECT_EQ(env.readFile(precious), "keep me");
 
     // A directory cannot be replaced by a budget; nothing is left behind.
     QFile::remove(env.optionsPath());
     ASSERT_TRUE(QDir(env.appDir.path()).mkdir(QStringLiteral("folder.bgd")));
-    EXPECT_THROW(app::createBudgetSession(env.file("folder.bgd")), budget::DbError);
+    EXPECT_THROW(app::createBudgetSession(env.session, env.file("folder.bgd")), budget::DbError);
     EXPECT_TRUE(QFileInfo(env.file("folder.bgd")).isDir());
     EXPECT_EQ(QDir(env.appDir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({QStringLiteral("current.bgd"), QStringLiteral("precious.bgd")}));
-    EXPECT_EQ(budget::session().budgetPath, current);
+    EXPECT_EQ(env.session.budgetPath, current);
 }
 
 TEST(StatusLine, ShowsTheFourSumsWithTheMonthName)

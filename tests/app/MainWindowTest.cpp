@@ -1,5 +1,6 @@
 #include "AppFixtures.h"
 
+#include "app/MainToolbar.h"
 #include "app/Options.h"
 #include "app/StartUp.h"
 #include "app/ToolbarGeometry.h"
@@ -76,7 +77,7 @@ TEST(MainWindow, CreatesABudgetThenShowsTheWizardThenTheMenus)
     EXPECT_FALSE(menusDuringWizard);
     EXPECT_TRUE(env.dialogs.messageTexts().isEmpty());
     EXPECT_EQ(main->windowTitle(), captionOf(path));
-    EXPECT_EQ(budget::session().budgetPath, path);
+    EXPECT_EQ(env.session.budgetPath, path);
     EXPECT_NO_THROW(budget::openBudget(path));
     EXPECT_EQ(app::ReadIniValue("Files", "LastFile", " ", env.optionsPath()), path);
     for (const char* menu : {"depense", "consultation", "Suivre"})
@@ -88,7 +89,7 @@ TEST(MainWindow, CreatesABudgetThenShowsTheWizardThenTheMenus)
     env.dialogs.shown.clear();
     trigger(*main, "NouvelleBase");
     EXPECT_EQ(env.dialogs.shown.size(), 1u);
-    EXPECT_EQ(budget::session().budgetPath, path);
+    EXPECT_EQ(env.session.budgetPath, path);
 }
 
 TEST(MainWindow, OpensABudgetAndRefusesAnythingElse)
@@ -125,8 +126,8 @@ TEST(MainWindow, OpensABudgetAndRefusesAnythingElse)
         EXPECT_EQ(message.title, "Information");
         EXPECT_EQ(message.icon, platform::MessageIcon::Information);
         EXPECT_EQ(main->windowTitle(), captionOf(second));
-        EXPECT_EQ(budget::session().budgetPath, second);
-        EXPECT_TRUE(budget::session().hasBudget());
+        EXPECT_EQ(env.session.budgetPath, second);
+        EXPECT_TRUE(env.session.hasBudget());
         EXPECT_EQ(env.readFile(env.optionsPath()), options);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
@@ -136,7 +137,7 @@ TEST(MainWindow, OpensABudgetAndRefusesAnythingElse)
     env.dialogs.shown.clear();
     openThroughMenu(env, *main, first);
     EXPECT_EQ(env.dialogs.messageTexts(), QStringList({QString::fromLatin1(budget::NotABudgetMessage)}));
-    EXPECT_EQ(budget::session().budgetPath, second);
+    EXPECT_EQ(env.session.budgetPath, second);
 }
 
 TEST(MainWindow, CreatingOverTheOpenBudgetIsRefused)
@@ -146,7 +147,7 @@ TEST(MainWindow, CreatingOverTheOpenBudgetIsRefused)
     auto main = env.makeMainWindow();
     main->show();
     openThroughMenu(env, *main, path);
-    budget::session().db.prepare(QStringLiteral("INSERT INTO Mode (Mode) VALUES ('Cash')")).run();
+    env.session.db.prepare(QStringLiteral("INSERT INTO Mode (Mode) VALUES ('Cash')")).run();
     env.dialogs.shown.clear();
 
     env.dialogs.fileAnswers.push_back(path);
@@ -156,8 +157,8 @@ TEST(MainWindow, CreatingOverTheOpenBudgetIsRefused)
     EXPECT_EQ(env.dialogs.shown.back().title, "Information");
     EXPECT_TRUE(env.dialogs.shown.back().text.contains(path));
     EXPECT_TRUE(env.dialogs.modalWindows.isEmpty());
-    EXPECT_EQ(budget::session().budgetPath, path);
-    budget::Statement modes = budget::session().db.prepare(QStringLiteral("SELECT count(*) FROM Mode"));
+    EXPECT_EQ(env.session.budgetPath, path);
+    budget::Statement modes = env.session.db.prepare(QStringLiteral("SELECT count(*) FROM Mode"));
     modes.next();
     EXPECT_EQ(modes.integer(0), 1);
 }
@@ -172,7 +173,7 @@ TEST(MainWindow, OptionsThatCannotBeSavedAreReportedAndTheBudgetStaysOpen)
 
     openThroughMenu(env, *main, path);
 
-    EXPECT_EQ(budget::session().budgetPath, path);
+    EXPECT_EQ(env.session.budgetPath, path);
     EXPECT_EQ(main->windowTitle(), captionOf(path));
     EXPECT_TRUE(menuVisible(*main, "depense"));
     const QStringList messages = env.dialogs.messageTexts();
@@ -297,24 +298,24 @@ TEST(MainWindow, ToolbarHoverPressAndRelease)
 
     EXPECT_EQ(frame(0)->toolTip(), "Create a new database");
     EXPECT_EQ(picture(8)->toolTip(), "Income data entry module");
-    const ToolbarGeometry& geometry = main->toolbarGeometry();
+    const ToolbarGeometry& geometry = main->toolbar().geometry();
     EXPECT_EQ(geometry.frame(8), (ToolbarGeometry::Rect{960 * 2, 90, 975, 750}));
     EXPECT_EQ(geometry.frame(7), (ToolbarGeometry::Rect{960 * 8, 90, 975, 750}));
 
     // Hover: the border follows the pointer and leaves with it.
     QTest::mouseMove(picture(0));
-    EXPECT_EQ(main->highlightedButton(), 0);
+    EXPECT_EQ(main->toolbar().highlightedButton(), 0);
     EXPECT_TRUE(bordered(0));
     QTest::mouseMove(frame(1));
-    EXPECT_EQ(main->highlightedButton(), 1);
+    EXPECT_EQ(main->toolbar().highlightedButton(), 1);
     EXPECT_FALSE(bordered(0));
     EXPECT_TRUE(bordered(1));
     QTest::mouseMove(main->findChild<QWidget*>(QStringLiteral("Picture1")), QPoint(5, 5));
-    EXPECT_EQ(main->highlightedButton(), -1);
+    EXPECT_EQ(main->toolbar().highlightedButton(), -1);
     EXPECT_FALSE(bordered(1));
-    main->MoveMouse(2);
+    main->toolbar().MoveMouse(2);
     QTest::mouseMove(main->mdiArea()->viewport());
-    EXPECT_EQ(main->highlightedButton(), -1);
+    EXPECT_EQ(main->toolbar().highlightedButton(), -1);
     EXPECT_FALSE(bordered(2));
 
     // Press on button 1, slide onto button 0, release: button 1's command runs.
@@ -327,7 +328,7 @@ TEST(MainWindow, ToolbarHoverPressAndRelease)
     EXPECT_EQ(geometry.picture(1).left, geometry.frame(1).left + ToolbarGeometry::PictureInsetX);
     EXPECT_EQ(frame(1)->geometry().topLeft(),
               QPoint(platform::twipsToPixels(970), platform::twipsToPixels(100)));
-    main->ButtonDown(1); // a second press without a release changes nothing
+    main->toolbar().ButtonDown(1); // a second press without a release changes nothing
     EXPECT_EQ(geometry.frame(1), (ToolbarGeometry::Rect{970, 100, 935, 710}));
     QTest::mouseMove(window, centreOf(frame(0)));
     QTest::mouseRelease(window, Qt::LeftButton, {}, centreOf(frame(0)));
@@ -338,10 +339,10 @@ TEST(MainWindow, ToolbarHoverPressAndRelease)
     EXPECT_EQ(frame(1)->geometry(), restingFrame);
 
     // A release on a button at rest does nothing.
-    main->ButtonUp(0);
+    main->toolbar().ButtonUp(0);
     EXPECT_EQ(env.dialogs.shown.size(), 1u);
-    main->ButtonDown(0);
-    main->ButtonUp(0);
+    main->toolbar().ButtonDown(0);
+    main->toolbar().ButtonUp(0);
     ASSERT_EQ(env.dialogs.shown.size(), 2u);
     EXPECT_EQ(env.dialogs.shown.back().title, CreateTitle);
 }
@@ -355,8 +356,8 @@ TEST(MainWindow, WorkingWindowsAreOwnedAndFollowActivation)
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     QPointer<ProbeWindow> search, results;
-    main->setWindowFactory(WindowId::Search, [&](platform::Workspace&) { return search = new ProbeWindow("Form1"); });
-    main->setWindowFactory(WindowId::Results, [&](platform::Workspace&) { return results = new ProbeWindow("Form3"); });
+    main->addWindow(WindowId::Search, [&](platform::Workspace&) { return search = new ProbeWindow("Form1"); });
+    main->addWindow(WindowId::Results, [&](platform::Workspace&) { return results = new ProbeWindow("Form3"); });
 
     main->showWindow(WindowId::Income); // no window of that kind yet: nothing happens
     EXPECT_EQ(main->findWindow(WindowId::Income), nullptr);
@@ -426,7 +427,7 @@ TEST(MainWindow, StatusLineAndMenuStatesThroughTheWorkspace)
     EXPECT_EQ(label1->text(), "Remember to plan.");
 
     app::StartUp(*main, path);
-    testing_support::CommaLocale comma;
+    testing_support::CommaLocale comma(env.session);
     workspace.refreshStatusTotals();
     EXPECT_EQ(label1->text(), QStringLiteral("Yearly expenses / income : 0,00$ / 0,00$         "
                                              "Expenses / income of MARCH : 0,00$ / 0,00$"));
@@ -436,14 +437,14 @@ TEST(MainWindow, StatusLineAndMenuStatesThroughTheWorkspace)
     EXPECT_TRUE(app_testing::menuEnabled(*main, "Categories"));
     EXPECT_TRUE(menuVisible(*main, "Tableau"));
 
-    budget::session().dateFormat = QStringLiteral("DD-MM-YYYY");
+    env.session.dateFormat = QStringLiteral("DD-MM-YYYY");
     workspace.saveOptions();
     EXPECT_EQ(app::ReadIniValue("Date", "DateType", " ", env.optionsPath()), "DD-MM-YYYY");
     EXPECT_EQ(app::ReadIniValue("Files", "LastFile", " ", env.optionsPath()), path);
 
-    budget::session().monthWindow = budget::ComputeMonthWindow(7, 2020);
+    env.session.monthWindow = budget::ComputeMonthWindow(7, 2020);
     workspace.discardFollowUp();
-    EXPECT_EQ(budget::session().monthWindow, budget::ComputeMonthWindow(3, 2026));
+    EXPECT_EQ(env.session.monthWindow, budget::ComputeMonthWindow(3, 2026));
 }
 
 TEST(MainWindow, QuittingStoresThePlacementAndCompactsTheBudget)
@@ -456,7 +457,7 @@ TEST(MainWindow, QuittingStoresThePlacementAndCompactsTheBudget)
         // Nothing stored yet: the default placement.
         EXPECT_EQ(main->frameGeometry(), app::boundsOf(app::Placement{}));
         app::StartUp(*main, path);
-        budget::session().db.prepare(QStringLiteral("INSERT INTO Mode (Mode) VALUES ('Card')")).run();
+        env.session.db.prepare(QStringLiteral("INSERT INTO Mode (Mode) VALUES ('Card')")).run();
         main->show();
         main->setGeometry(QRect(150, 120, 600, 450));
         outer = main->frameGeometry();
@@ -480,7 +481,7 @@ TEST(MainWindow, QuittingStoresThePlacementAndCompactsTheBudget)
 
     // Closing a minimised window keeps the placement; a stale temporary file
     // stops the compaction and the budget stays as it was.
-    testing_support::resetSession();
+    testing_support::resetSession(env.session);
     env.writeFile(env.file("n_budget.mbd"), "left over");
     const QByteArray budgetBefore = env.readFile(path);
     {

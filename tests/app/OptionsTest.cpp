@@ -66,13 +66,13 @@ TEST(ReadIniValue, ReadsLongValuesWhole)
 TEST(SaveOptions, WritesTheFifteenLinesAndReadsBack)
 {
     AppEnvironment env;
-    budget::Session& s = budget::session();
+    budget::Session& s = env.session;
     s.budgetPath = QStringLiteral("/data/Été budget.bgd");
     s.dateFormat = QStringLiteral("MMMM D, YYYY");
     s.columns.showDate = false;
     s.columns.showCity = false;
 
-    app::SaveOptions();
+    app::SaveOptions(env.session);
 
     EXPECT_EQ(env.readFile(env.optionsPath()), QStringLiteral("[Files]\r\n"
                                                               "LastFile=/data/Été budget.bgd\r\n"
@@ -102,12 +102,12 @@ TEST(SaveOptions, ReportsAFileThatCannotBeWritten)
     AppEnvironment env;
     ASSERT_TRUE(QDir(env.appDir.path()).mkdir(QStringLiteral("Options.ini"))); // a directory in its place
     try {
-        app::SaveOptions();
+        app::SaveOptions(env.session);
         FAIL() << "no failure reported";
     } catch (const OptionsError& error) {
         EXPECT_TRUE(error.description().contains(env.optionsPath())) << error.description().toStdString();
     }
-    EXPECT_THROW(app::SaveOptions(env.file("no such directory/Options.ini")), OptionsError);
+    EXPECT_THROW(app::SaveOptions(env.session, env.file("no such directory/Options.ini")), OptionsError);
 }
 
 TEST(Options, TruthValues)

@@ -75,7 +75,7 @@ TEST(StartUp, FirstStartOffersTheWizardAndOnlyFileAndHelp)
     EXPECT_TRUE(env.dialogs.messageTexts().isEmpty());
     EXPECT_TRUE(main->isVisible());
     expectNoBudgetOffered(*main);
-    EXPECT_EQ(budget::session().dateFormat, "YYYY-MM-DD");
+    EXPECT_EQ(env.session.dateFormat, "YYYY-MM-DD");
     EXPECT_FALSE(QFileInfo::exists(env.optionsPath()));
 }
 
@@ -85,15 +85,18 @@ TEST(StartUp, ALastFileThatFailsToOpenIsSilent)
     env.writeFile(env.optionsPath(), "[Files]\r\nLastFile=" + env.file("gone.bgd").toUtf8() + "\r\n[Date]\r\nDateType=\r\n");
     const QByteArray optionsBefore = env.readFile(env.optionsPath());
     auto main = env.makeMainWindow();
+    // The entries of subsystems to come are offered once they have a command.
+    for (const char* entry : {"Exporter", "Securite", "Planif", "AutoPlanif"})
+        main->addCommand(QString::fromLatin1(entry), [](platform::Workspace&) {});
     app::Intro intro(*main);
 
     startProgram(intro);
 
     EXPECT_TRUE(env.dialogs.shown.empty()); // no message, no wizard
     expectNoBudgetOffered(*main);
-    EXPECT_EQ(budget::session().budgetPath, env.file("gone.bgd"));
-    EXPECT_FALSE(budget::session().hasBudget());
-    EXPECT_EQ(budget::session().dateFormat, "YYYY-MM-DD");
+    EXPECT_EQ(env.session.budgetPath, env.file("gone.bgd"));
+    EXPECT_FALSE(env.session.hasBudget());
+    EXPECT_EQ(env.session.dateFormat, "YYYY-MM-DD");
     EXPECT_EQ(env.readFile(env.optionsPath()), optionsBefore);
 }
 
@@ -128,15 +131,18 @@ TEST(StartUp, ReopensTheRememberedBudgetAndShowsItsTotals)
     env.writeFile(env.optionsPath(), "[Files]\r\nLastFile=" + path.toUtf8() +
                                          "\r\n\r\n[Date]\r\nDateType=d-m-yyyy\r\n\r\n[Fields]\r\nStore=False\r\n");
     auto main = env.makeMainWindow();
+    // The entries of subsystems to come are offered once they have a command.
+    for (const char* entry : {"Exporter", "Securite", "Planif", "AutoPlanif"})
+        main->addCommand(QString::fromLatin1(entry), [](platform::Workspace&) {});
     app::Intro intro(*main);
 
     startProgram(intro);
 
     EXPECT_TRUE(env.dialogs.shown.empty());
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Budgora [ ") + path + QStringLiteral(" ]"));
-    EXPECT_EQ(budget::session().budgetPath, path);
-    EXPECT_EQ(budget::session().dateFormat, "D-M-YYYY");
-    EXPECT_EQ(budget::session().decimalSeparator, QChar('.'));
+    EXPECT_EQ(env.session.budgetPath, path);
+    EXPECT_EQ(env.session.dateFormat, "D-M-YYYY");
+    EXPECT_EQ(env.session.decimalSeparator, QChar('.'));
     for (const char* shown : {"depense", "consultation", "Suivre"})
         EXPECT_TRUE(menuVisible(*main, shown)) << shown;
     EXPECT_FALSE(menuVisible(*main, "Tableau"));
@@ -168,12 +174,12 @@ TEST(StartUp, ABudgetNamedOnTheCommandLineOpensAsTheOpenCommandDoes)
         EXPECT_EQ(app::ReadIniValue("Files", "LastFile", " ", env.optionsPath()), path);
         EXPECT_TRUE(menuVisible(*main, "Suivre"));
     }
-    testing_support::resetSession();
+    testing_support::resetSession(env.session);
     {
         auto main = env.makeMainWindow();
         app::StartUp(*main, env.file("missing.bgd"));
         EXPECT_EQ(env.dialogs.messageTexts(), QStringList({QString::fromLatin1(budget::NotABudgetMessage)}));
         EXPECT_EQ(main->windowTitle(), "Budgora");
-        EXPECT_FALSE(budget::session().hasBudget());
+        EXPECT_FALSE(env.session.hasBudget());
     }
 }

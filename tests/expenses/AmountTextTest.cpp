@@ -1,7 +1,5 @@
 #include "budget/AmountText.h"
-#include "budget/Session.h"
 #include "platform/AmountEdit.h"
-#include "support/Fixtures.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -102,8 +100,6 @@ TEST(AmountText, AmountForm)
 
 class AmountEditTest : public ::testing::Test {
 protected:
-    AmountEditTest() { testing_support::resetSession(); }
-    ~AmountEditTest() override { testing_support::resetSession(); }
     platform::AmountEdit box;
 };
 
@@ -134,13 +130,24 @@ TEST_F(AmountEditTest, FullBoxTakesADigitOnlyOverASelection)
     EXPECT_EQ(box.text(), "19999.99");
 }
 
-TEST_F(AmountEditTest, CommaLocale)
+TEST_F(AmountEditTest, CommaSeparator)
 {
-    testing_support::CommaLocale comma;
+    EXPECT_EQ(box.decimalSeparator(), QChar('.'));
+    box.setDecimalSeparator(',');
     QTest::keyClicks(&box, "123");
     EXPECT_EQ(box.text(), "1,23");
     QTest::keyClick(&box, ',');
     EXPECT_EQ(box.text(), "1,23");
+
+    // A paste is checked against the same separator.
+    QApplication::clipboard()->setText("77.77");
+    box.selectAll();
+    box.paste();
+    EXPECT_EQ(box.text(), "1,23");
+    QApplication::clipboard()->setText("77,77");
+    box.selectAll();
+    box.paste();
+    EXPECT_EQ(box.text(), "77,77");
 }
 
 TEST_F(AmountEditTest, ClipboardShortcutsDoNothingAndBadPastesAreRefused)

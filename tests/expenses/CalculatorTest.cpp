@@ -132,12 +132,7 @@ TEST(Calculator, RoundToCentsHalvesToEven)
 
 class CalculaWindow : public ::testing::Test {
 protected:
-    CalculaWindow()
-    {
-        testing_support::resetSession();
-        amountBox.setText("1.00");
-    }
-    ~CalculaWindow() override { testing_support::resetSession(); }
+    CalculaWindow() { amountBox.setText("1.00"); }
 
     QLabel* key(const char* name) { return calculator.findChild<QLabel*>(name); }
     static QColor colour(const QLabel* label) { return label->palette().color(QPalette::WindowText); }
@@ -146,7 +141,7 @@ protected:
     QWidget entry;
     QLineEdit amountBox{&entry};
     QPushButton saveButton{&entry};
-    expenses::Calcula calculator{amountBox, saveButton};
+    expenses::Calcula calculator{amountBox, saveButton, '.'};
 };
 
 TEST_F(CalculaWindow, EnterWritesTheAmountAndFocusesTheSaveButton)
@@ -198,7 +193,7 @@ TEST_F(CalculaWindow, EscAndFailuresLeaveTheAmountBox)
     EXPECT_EQ(dialogs.last()->icon, platform::MessageIcon::Information);
     EXPECT_EQ(dialogs.last()->text, "Division by zero.");
 
-    expenses::Calcula again(amountBox, saveButton);
+    expenses::Calcula again(amountBox, saveButton, '.');
     again.show();
     QTest::keyClicks(&again, "2000000");
     QTest::keyClick(&again, Qt::Key_Enter);
@@ -206,7 +201,7 @@ TEST_F(CalculaWindow, EscAndFailuresLeaveTheAmountBox)
     EXPECT_EQ(dialogs.last()->text, "Your amount is too large.");
     EXPECT_EQ(amountBox.text(), "1.00");
 
-    expenses::Calcula third(amountBox, saveButton);
+    expenses::Calcula third(amountBox, saveButton, '.');
     third.show();
     QTest::keyClicks(&third, "42");
     QTest::keyClick(&third, Qt::Key_Escape);
@@ -214,10 +209,9 @@ TEST_F(CalculaWindow, EscAndFailuresLeaveTheAmountBox)
     EXPECT_EQ(amountBox.text(), "1.00");
 }
 
-TEST_F(CalculaWindow, SeparatorKeyShowsTheLocaleSeparator)
+TEST_F(CalculaWindow, SeparatorKeyShowsTheSeparatorGiven)
 {
-    testing_support::CommaLocale comma;
-    expenses::Calcula commaCalculator(amountBox, saveButton);
+    expenses::Calcula commaCalculator(amountBox, saveButton, ',');
     EXPECT_EQ(commaCalculator.findChild<QLabel*>("Label2_10")->text(), ",");
     EXPECT_EQ(commaCalculator.findChild<QLabel*>("Label1")->text(), "0,");
     commaCalculator.show();

@@ -10,17 +10,13 @@
 
 #include <optional>
 
-// A fresh empty budget, today fixed at 15 March 2026, dialogs scripted.
+// A session on a fresh empty budget, today fixed at 15 March 2026, dialogs
+// scripted.
 class BudgetTest : public ::testing::Test {
 protected:
-    BudgetTest()
-    {
-        testing_support::resetSession();
-        testing_support::openNewBudget(appDir.file(QStringLiteral("test.bgd")));
-    }
-    ~BudgetTest() override { testing_support::resetSession(); }
+    BudgetTest() { testing_support::openNewBudget(session, appDir.file(QStringLiteral("test.bgd"))); }
 
-    budget::Database& db() { return budget::session().db; }
+    budget::Database& db() { return session.db; }
 
     // Runs a statement of the test's own, binding the values given.
     template <typename... Values>
@@ -63,4 +59,5 @@ protected:
     testing_support::TempAppDir appDir;
     testing_support::FixedClock clock{QDate(2026, 3, 15)};
     testing_support::ScriptedDialogs dialogs;
+    budget::Session session; // closed before its directory goes
 };

@@ -3,6 +3,7 @@
 #include "budget/Dates.h"
 #include "expenses/Calendrier.h"
 #include "expenses/Form2.h"
+#include "expenses/Install.h"
 #include "platform/AmountEdit.h"
 #include "support/FakeWorkspace.h"
 
@@ -22,10 +23,13 @@ using platform::WindowId;
 
 class Form2Test : public BudgetTest {
 protected:
+    // The entry window as the main window opens it, with its calendar.
     void open()
     {
-        form = new expenses::Form2(workspace);
-        workspace.host(WindowId::ExpenseEntry, form)->show();
+        expenses::install(workspace, session);
+        workspace.showWindow(WindowId::ExpenseEntry);
+        form = qobject_cast<expenses::Form2*>(workspace.findWindow(WindowId::ExpenseEntry));
+        ASSERT_NE(form, nullptr);
         workspace.area.show();
         workspace.requests.clear();
         list = child<QListWidget>("List1");
@@ -184,7 +188,7 @@ TEST_F(Form2Test, FullSave)
     EXPECT_EQ(workspace.count("refreshStatusTotals"), 1);
     EXPECT_EQ(workspace.count("refreshSearchLists"), 1);
     EXPECT_EQ(workspace.count("discardFollowUp"), 1);
-    EXPECT_TRUE(budget::session().searchListsStale);
+    EXPECT_TRUE(session.searchListsStale);
 
     // The category now offers its last mode and the stores of its expenses.
     clickCategory("Food");
@@ -194,7 +198,7 @@ TEST_F(Form2Test, FullSave)
 
 TEST_F(Form2Test, SaveWithCommaSeparatorAndEnterInTheAmountBox)
 {
-    testing_support::CommaLocale comma;
+    testing_support::CommaLocale comma{session};
     standardBudget();
     open();
     EXPECT_EQ(amount->text(), "0,00");
@@ -204,6 +208,33 @@ TEST_F(Form2Test, SaveWithCommaSeparatorAndEnterInTheAmountBox)
     EXPECT_EQ(value("SELECT Montant || ModePaiement || coalesce(Commerce, 'none') FROM \"Dépenses\" "
                     "WHERE \"Catégorie\" = 'Auto'"),
               "123400Cardnone");
+}
+
+TEST_F(Form2Test, TheCalculatorAndThePlanningMessageUseTheSessionsSeparator)
+{
+    testing_support::CommaLocale comma{session};
+    standardBudget();
+    exec("UPDATE \"Type de dépenses\" SET MontAveMois = 100000, MontMaxMois = 1000000 WHERE \"Type dépenses\" = 'Food'");
+    open();
+    clickCategory("Food");
+    QString separatorKey;
+    dialogs.modalHandlers.push_back([&separatorKey](QDialog& calculator) {
+        separatorKey = calculator.findChild<QLabel*>("Label2_10")->text();
+        QTest::keyClicks(&calculator, "1.5*8");
+        QTest::keyClick(&calculator, Qt::Key_Return);
+        return calculator.result();
+    });
+    QString realised;
+    dialogs.modalHandlers.push_back([&realised](QDialog& message) {
+        realised = message.findChild<QLabel*>("Label2_1")->text();
+        return int(QDialog::Accepted);
+    });
+    click("Command3");
+    EXPECT_EQ(separatorKey, ",");
+    EXPECT_EQ(amount->text(), "12,00");
+    click("BtnEnregistrer");
+    EXPECT_EQ(dialogs.modalWindows, (QStringList{"Calcula", "Message"}));
+    EXPECT_EQ(realised, "Amount realised for the current category : 12,00$");
 }
 
 TEST_F(Form2Test, SaveRunsThePlanningCheck)
@@ -293,7 +324,12 @@ TEST_F(Form2Test, WhatWasStoredBeforeAFailureStaysStored)
 TEST_F(Form2Test, ActivationAndDeactivation)
 {
     open();
-    form->activated();
+    QMdiSubWindow* frame = workspace.windows.at(WindowId::ExpenseEntry);
+    workspace.area.setActiveSubWindow(nullptr);
+    workspace.requests.clear();
+    workspace.menuEnabled.clear();
+
+    workspace.area.setActiveSubWindow(frame);
     for (const char* window : {"ManualPlanning", "Income", "Results"})
         EXPECT_TRUE(workspace.requests.contains(QStringLiteral("closeWindow:") + window)) << window;
     for (const char* entry : {"Calendrier1", "Categories", "Exporter", "ModePaiement", "Sauvegarder"})
@@ -302,13 +338,13 @@ TEST_F(Form2Test, ActivationAndDeactivation)
     EXPECT_EQ(workspace.count("refreshStatusTotals"), 1);
     EXPECT_TRUE(workspace.statusLines.isEmpty());
 
-    form->deactivated();
+    workspace.area.setActiveSubWindow(nullptr);
     for (const char* entry : {"Calendrier1", "Categories", "ModePaiement", "Sauvegarder"})
         EXPECT_FALSE(workspace.menuEnabled[entry]) << entry;
     EXPECT_TRUE(workspace.menuEnabled["Exporter"]);
 
     child<QLabel>("Label1")->setText("Expense modification");
-    form->activated();
+    workspace.area.setActiveSubWindow(frame);
     EXPECT_EQ(workspace.statusLines, QStringList{"Don't forget to save your expense or it will be lost"});
     EXPECT_EQ(workspace.count("refreshStatusTotals"), 1);
 }
@@ -318,7 +354,7 @@ TEST_F(Form2Test, ChoosingADateTypeChangesTheFormatButNotTheDate)
     open();
     date->setFocus();
     QTest::keyClick(date, Qt::Key_Down);
-    EXPECT_EQ(budget::session().dateFormat, "D MMMM, YYYY");
+    EXPECT_EQ(session.dateFormat, "D MMMM, YYYY");
     EXPECT_EQ(date->currentText(), "15 March, 2026");
     EXPECT_EQ(form->calendarDate(), QDate(2026, 3, 15));
     EXPECT_EQ(workspace.count("saveOptions"), 1);
@@ -327,10 +363,10 @@ TEST_F(Form2Test, ChoosingADateTypeChangesTheFormatButNotTheDate)
     // Typed characters are discarded; Enter opens the calendar.
     QTest::keyClicks(date, "1x");
     EXPECT_EQ(date->currentIndex(), 4);
-    budget::session().calendarTarget = budget::CalendarTarget::Income;
+    session.calendarTarget = budget::CalendarTarget::Income;
     QTest::keyClick(date, Qt::Key_Return);
     EXPECT_EQ(workspace.count("showWindow:Calendar"), 1);
-    EXPECT_EQ(budget::session().calendarTarget, budget::CalendarTarget::ExpenseEntry);
+    EXPECT_EQ(session.calendarTarget, budget::CalendarTarget::ExpenseEntry);
 }
 
 TEST_F(Form2Test, KeysAndMouse)
@@ -500,10 +536,6 @@ TEST_F(Form2Test, NamesWithApostrophesFromElsewhereWork)
 
 class CalendrierTest : public Form2Test {
 protected:
-    CalendrierTest()
-    {
-        workspace.factories[WindowId::Calendar] = [](platform::Workspace& w) { return new expenses::Calendrier(w); };
-    }
     QCalendarWidget* calendar()
     {
         QWidget* window = workspace.findWindow(WindowId::Calendar);
@@ -521,7 +553,7 @@ TEST_F(CalendrierTest, WritesBackIntoThePurchaseDateInEveryFormat)
     open();
     const QStringList& patterns = budget::DateTypes();
     for (int i = 0; i < patterns.size(); ++i) {
-        budget::session().dateFormat = patterns[i];
+        session.dateFormat = patterns[i];
         form->FillPurchaseDates(QDate(2026, 3, 5));
         form->openCalendar();
         ASSERT_NE(calendar(), nullptr) << i;
@@ -572,7 +604,7 @@ TEST_F(CalendrierTest, MonthSelectorClickAndDeactivation)
 TEST_F(CalendrierTest, ATargetWithoutItsWindowGetsNothing)
 {
     open();
-    budget::session().calendarTarget = budget::CalendarTarget::Income;
+    session.calendarTarget = budget::CalendarTarget::Income;
     workspace.showWindow(WindowId::Calendar);
     ASSERT_NE(calendar(), nullptr);
     EXPECT_EQ(calendar()->selectedDate(), QDate(2026, 3, 15));

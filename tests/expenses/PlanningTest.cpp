@@ -91,7 +91,7 @@ TEST_F(PlanningCheckTest, MessageWindowBeepsOnceAndShowsTheCategorysMessage)
         QTest::mouseClick(dismiss, Qt::LeftButton);
         return window.result();
     });
-    expenses::CheckPlanning("Food", nullptr);
+    expenses::CheckPlanning(db(), "Food", '.', nullptr);
     EXPECT_EQ(dialogs.modalWindows, QStringList{"Message"});
     EXPECT_EQ(dialogs.beeps, 1);
     EXPECT_EQ(seen, (QStringList{"Important message", "Exceeded : Food", "Stop buying food!",
@@ -103,7 +103,7 @@ TEST_F(PlanningCheckTest, FailureIsShownAndEndsTheCheck)
 {
     exec("DROP TABLE \"Type de dépenses\"");
     addExpense("Food", QDate(2026, 3, 10), "500");
-    expenses::CheckPlanning("Food", nullptr);
+    expenses::CheckPlanning(db(), "Food", '.', nullptr);
     ASSERT_NE(dialogs.last(), nullptr);
     EXPECT_EQ(dialogs.last()->title, "Information");
     EXPECT_TRUE(dialogs.last()->text.contains("Type de dépenses")) << dialogs.last()->text.toStdString();

@@ -37,10 +37,39 @@ FakeWorkspace::FakeWorkspace()
             return;
         if (auto* old = dynamic_cast<platform::WorkingWindow*>(previous.data()))
             old->deactivated();
+        setActiveEntries(previous, false);
         previous = now;
+        setActiveEntries(now, true);
         if (auto* current = dynamic_cast<platform::WorkingWindow*>(now))
             current->activated();
     });
+}
+
+void FakeWorkspace::setActiveEntries(QWidget* window, bool enabled)
+{
+    if (!window)
+        return;
+    for (const auto& [id, sub] : windows)
+        if (sub && sub->widget() == window)
+            for (const QString& entry : activeEntries[id])
+                setMenuEnabled(entry, enabled);
+}
+
+void FakeWorkspace::addWindow(platform::WindowId id, platform::WindowFactory factory, const QStringList& entries)
+{
+    factories[id] = std::move(factory);
+    activeEntries[id] = entries;
+}
+
+void FakeWorkspace::addCommand(const QString& entry, platform::Command command) { commands[entry] = std::move(command); }
+
+bool FakeWorkspace::runCommand(const QString& entry)
+{
+    const auto found = commands.find(entry);
+    if (found == commands.end())
+        return false;
+    found->second(*this);
+    return true;
 }
 
 FakeWorkspace::~FakeWorkspace()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Workspace.h"
+#include "platform/Registry.h"
 
 #include <QMdiArea>
 #include <QPointer>
@@ -14,12 +14,11 @@ class QMdiSubWindow;
 namespace testing_support {
 
 // A main window stand-in for window tests: hosts the working windows in a
-// QMdiArea, builds them on request from factories the test registers, and
-// records every request made of it.
-class FakeWorkspace final : public platform::Workspace {
+// QMdiArea, builds them on request from the factories registered with it (by
+// a subsystem's install or by the test), enables a window's active entries as
+// the main window does, and records every request made of it.
+class FakeWorkspace final : public platform::Workspace, public platform::Registry {
 public:
-    using Factory = std::function<QWidget*(platform::Workspace&)>;
-
     FakeWorkspace();
     ~FakeWorkspace() override;
 
@@ -40,17 +39,27 @@ public:
     void saveOptions() override;
     QWidget* mainWidget() override { return &area; }
 
+    void addWindow(platform::WindowId id, platform::WindowFactory factory, const QStringList& activeEntries = {}) override;
+    void addCommand(const QString& entry, platform::Command command) override;
+    // Runs the command registered for a menu entry; false when there is none.
+    bool runCommand(const QString& entry);
+
     // How many requests of that name were made ("refreshStatusTotals", ...).
     int count(const QString& request) const { return int(requests.count(request)); }
 
     QMdiArea area;
-    std::map<platform::WindowId, Factory> factories;
+    std::map<platform::WindowId, platform::WindowFactory> factories;
+    std::map<platform::WindowId, QStringList> activeEntries;
+    std::map<QString, platform::Command> commands;
     std::map<platform::WindowId, QPointer<QMdiSubWindow>> windows;
     // Each request, by method name; closeWindow etc. followed by ":" and the id.
     QStringList requests;
     std::map<QString, bool> menuEnabled;
     std::map<QString, bool> menuVisible;
     QStringList statusLines;
+
+private:
+    void setActiveEntries(QWidget* window, bool enabled);
 };
 
 QString windowName(platform::WindowId id);

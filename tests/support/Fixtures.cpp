@@ -87,28 +87,24 @@ QStringList ScriptedDialogs::messageTexts() const
 TempAppDir::TempAppDir() { qputenv("BUDGORA_HOME", dir.path().toLocal8Bit()); }
 TempAppDir::~TempAppDir() { qunsetenv("BUDGORA_HOME"); }
 
-void resetSession()
+void resetSession(budget::Session& session) { session = budget::Session{}; }
+
+void openNewBudget(budget::Session& session, const QString& path)
 {
-    budget::session() = budget::Session{};
+    session.db = budget::createBudget(path);
+    session.budgetPath = path;
 }
 
-void openNewBudget(const QString& path)
-{
-    budget::Session& s = budget::session();
-    s.db = budget::createBudget(path);
-    s.budgetPath = path;
-}
-
-CommaLocale::CommaLocale() : previousSeparator(budget::session().decimalSeparator)
+CommaLocale::CommaLocale(budget::Session& session) : session(session), previousSeparator(session.decimalSeparator)
 {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    budget::session().decimalSeparator = QChar(',');
+    session.decimalSeparator = QChar(',');
 }
 
 CommaLocale::~CommaLocale()
 {
     QLocale::setDefault(previous);
-    budget::session().decimalSeparator = previousSeparator;
+    session.decimalSeparator = previousSeparator;
 }
 
 void typeText(QWidget* widget, const QString& text)

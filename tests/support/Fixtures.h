@@ -79,19 +79,21 @@ public:
     QTemporaryDir dir;
 };
 
-// Resets the shared state of a run (closes the budget, default options).
-void resetSession();
+// Back to the state of a new run: the budget closed, default options.
+void resetSession(budget::Session& session);
 
 // Creates an empty budget at `path`, makes it current in the session.
-void openNewBudget(const QString& path);
+void openNewBudget(budget::Session& session, const QString& path);
 
-// A locale whose decimal separator is a comma, for its lifetime.
+// A locale whose decimal separator is a comma, in the locale and the
+// session, for its lifetime.
 class CommaLocale {
 public:
-    CommaLocale();
+    explicit CommaLocale(budget::Session& session);
     ~CommaLocale();
 
 private:
+    budget::Session& session;
     QLocale previous;
     QChar previousSeparator;
 };

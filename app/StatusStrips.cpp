@@ -1,0 +1,61 @@
+#include "app/StatusStrips.h"
+
+#include "platform/Twips.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace app {
+
+namespace {
+
+QLabel* boxedLabel(const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8.25);
+    label->setFont(font);
+    return label;
+}
+
+QFrame* strip(const QString& name, QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setFixedHeight(platform::twipsToPixels(315));
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(1, 1, 1, 1);
+    frame->hide();
+    return frame;
+}
+
+} // namespace
+
+StatusStrips::StatusStrips(QWidget* parent)
+    : Status1(strip(QStringLiteral("Status1"), parent)), Status2(strip(QStringLiteral("Status2"), parent))
+{
+    Label1 = boxedLabel(QStringLiteral("Label1"), Status1);
+    Status1->layout()->addWidget(Label1);
+    for (int i = 2; i <= 6; ++i)
+        Status2->layout()->addWidget(boxedLabel(QStringLiteral("Label%1").arg(i), Status2));
+}
+
+void StatusStrips::showLine(const QString& text)
+{
+    Label1->setText(text);
+    Status1->show();
+}
+
+void StatusStrips::showTotals(const QString& text)
+{
+    // The strip is shown from the entry window's first activation on and
+    // never hidden; showing it here keeps the totals from being written
+    // into a hidden strip.
+    showLine(text);
+    Status2->hide();
+}
+
+} // namespace app

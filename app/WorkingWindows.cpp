@@ -1,0 +1,171 @@
+#include "app/WorkingWindows.h"
+
+#include "platform/Services.h"
+#include "platform/UserDialogs.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <exception>
+
+namespace app {
+
+using platform::WindowId;
+
+void runReportingFailures(QWidget* owner, const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& error) {
+        platform::dialogs().information(owner, QStringLiteral("Information"), QString::fromStdString(error.what()));
+    }
+}
+
+WorkingWindows::WorkingWindows(QMdiArea& area, platform::Workspace& workspace) : area_(area), workspace_(workspace)
+{
+    connect(&area_, &QMdiArea::subWindowActivated, this, &WorkingWindows::onSubWindowActivated);
+}
+
+WorkingWindows::~WorkingWindows()
+{
+    disconnect(&area_, nullptr, this, nullptr);
+    for (const auto& entry : windows_)
+        if (entry.second)
+            disconnect(entry.second.data(), nullptr, this, nullptr);
+}
+
+void WorkingWindows::setFactory(WindowId id, platform::WindowFactory factory, const QStringList& activeEntries)
+{
+    kinds_[id] = Kind{std::move(factory), activeEntries};
+}
+
+QMdiSubWindow* WorkingWindows::subWindow(WindowId id) const
+{
+    const auto found = windows_.find(id);
+    return found == windows_.end() ? nullptr : found->second.data();
+}
+
+QWidget* WorkingWindows::find(WindowId id) const
+{
+    QMdiSubWindow* sub = subWindow(id);
+    return sub ? sub->widget() : nullptr;
+}
+
+bool WorkingWindows::open(WindowId id, bool silent)
+{
+    QMdiSubWindow* sub = subWindow(id);
+    if (!sub) {
+        const auto kind = kinds_.find(id);
+        if (kind == kinds_.end() || !kind->second.factory)
+            return false;
+        QWidget* window = nullptr;
+        try {
+            window = kind->second.factory(workspace_);
+        } catch (const std::exception& error) {
+            if (!silent)
+                platform::dialogs().information(workspace_.mainWidget(), QStringLiteral("Information"),
+                                                QString::fromStdString(error.what()));
+            return false;
+        }
+        if (!window)
+            return false;
+        // A window may ask for its frame (for instance no title bar) through its own flags.
+        const Qt::WindowFlags hints = window->windowFlags() & ~Qt::WindowType_Mask;
+        sub = area_.addSubWindow(window, hints);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        windows_[id] = sub;
+        connect(sub, &QObject::destroyed, this, [this, id, sub] {
+            const auto found = windows_.find(id);
+            if (found != windows_.end() && (found->second.isNull() || found->second.data() == sub))
+                windows_.erase(found);
+        });
+    }
+    sub->show();
+    sub->widget()->show();
+    sub->raise();
+    area_.setActiveSubWindow(sub);
+    return true;
+}
+
+void WorkingWindows::activateLatestVisibleExcept(QMdiSubWindow* leaving)
+{
+    const QList<QMdiSubWindow*> history = area_.subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto other = history.crbegin(); other != history.crend(); ++other) {
+        if (*other != leaving && (*other)->isVisible()) {
+            area_.setActiveSubWindow(*other);
+            return;
+        }
+    }
+}
+
+void WorkingWindows::hide(WindowId id)
+{
+    QMdiSubWindow* sub = subWindow(id);
+    if (!sub)
+        return;
+    sub->hide();
+    if (sub != activeWindow_)
+        return;
+    // The area keeps a hidden window active: the latest visible one takes over.
+    activateLatestVisibleExcept(sub);
+    if (activeWindow_ != sub)
+        return;
+    activeWindow_ = nullptr;
+    area_.setActiveSubWindow(nullptr);
+    setActive(sub, false);
+}
+
+void WorkingWindows::close(WindowId id)
+{
+    QMdiSubWindow* sub = subWindow(id);
+    if (!sub)
+        return;
+    const bool wasActive = sub == activeWindow_;
+    if (wasActive) {
+        // The window hears that it is no longer the active one before it goes.
+        activeWindow_ = nullptr;
+        setActive(sub, false);
+    }
+    windows_.erase(id);
+    sub->close(); // destroyed once control returns to the event loop
+    if (wasActive && !activeWindow_)
+        activateLatestVisibleExcept(sub);
+}
+
+void WorkingWindows::onSubWindowActivated(QMdiSubWindow* window)
+{
+    if (!window && activeWindow_ && activeWindow_->isVisible() && area_.subWindowList().contains(activeWindow_))
+        return; // the whole main window lost the focus: the working window stays the active one
+    QMdiSubWindow* previous = activeWindow_;
+    if (previous == window)
+        return;
+    activeWindow_ = window;
+    if (previous)
+        setActive(previous, false);
+    if (window && window == activeWindow_)
+        setActive(window, true);
+}
+
+void WorkingWindows::setActive(QMdiSubWindow* sub, bool active)
+{
+    QStringList entries;
+    for (const auto& [id, window] : windows_)
+        if (window == sub)
+            entries = kinds_[id].activeEntries;
+    auto* working = dynamic_cast<platform::WorkingWindow*>(sub->widget());
+    runReportingFailures(workspace_.mainWidget(), [&] {
+        if (active) {
+            for (const QString& entry : entries)
+                workspace_.setMenuEnabled(entry, true);
+            if (working)
+                working->activated();
+        } else {
+            if (working)
+                working->deactivated();
+            for (const QString& entry : entries)
+                workspace_.setMenuEnabled(entry, false);
+        }
+    });
+}
+
+} // namespace app

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/Registry.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace app {
+
+// Runs a command of a menu, the toolbar or a window's activation: a failure
+// that the command leaves unhandled is shown in an information box owned by
+// `owner` instead of ending the program.
+void runReportingFailures(QWidget* owner, const std::function<void()>& command);
+
+// The working windows inside the main window's area: built by their factories
+// when first shown, kept while hidden, destroyed when closed. It follows which
+// one is active, tells the window (platform::WorkingWindow) and enables its
+// active entries through the workspace.
+class WorkingWindows : public QObject {
+    Q_OBJECT
+public:
+    WorkingWindows(QMdiArea& area, platform::Workspace& workspace);
+    ~WorkingWindows() override;
+
+    void setFactory(platform::WindowId id, platform::WindowFactory factory, const QStringList& activeEntries);
+
+    QWidget* find(platform::WindowId id) const;
+    // Shows (building it when needed) a window and makes it the active one;
+    // a window that fails to build is reported unless `silent`. False when
+    // none is shown.
+    bool open(platform::WindowId id, bool silent);
+    void hide(platform::WindowId id);
+    void close(platform::WindowId id);
+
+private:
+    struct Kind {
+        platform::WindowFactory factory;
+        QStringList activeEntries;
+    };
+
+    QMdiSubWindow* subWindow(platform::WindowId id) const;
+    void onSubWindowActivated(QMdiSubWindow* window);
+    void activateLatestVisibleExcept(QMdiSubWindow* leaving);
+    // Tells a window that it became or stopped being the active one.
+    void setActive(QMdiSubWindow* sub, bool active);
+
+    QMdiArea& area_;
+    platform::Workspace& workspace_;
+    std::map<platform::WindowId, Kind> kinds_;
+    std::map<platform::WindowId, QPointer<QMdiSubWindow>> windows_;
+    QPointer<QMdiSubWindow> activeWindow_;
+};
+
+} // namespace app

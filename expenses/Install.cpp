@@ -1,0 +1,55 @@
+#include "expenses/Install.h"
+
+#include "budget/Session.h"
+#include "expenses/Calendrier.h"
+#include "expenses/Form2.h"
+#include "platform/Services.h"
+
+namespace expenses {
+
+namespace {
+
+using platform::WindowId;
+
+// A command of the entry window's menu entries: it acts on the window when
+// one exists and does nothing otherwise.
+platform::Command onEntryWindow(void (Form2::*command)())
+{
+    return [command](platform::Workspace& workspace) {
+        if (auto* form = qobject_cast<Form2*>(workspace.findWindow(WindowId::ExpenseEntry)))
+            (form->*command)();
+    };
+}
+
+} // namespace
+
+void install(platform::Registry& registry, budget::Session& session)
+{
+    registry.addWindow(
+        WindowId::ExpenseEntry, [&session](platform::Workspace& workspace) { return new Form2(workspace, session); },
+        {QStringLiteral("Calendrier1"), QStringLiteral("Categories"), QStringLiteral("ModePaiement"),
+         QStringLiteral("Sauvegarder")});
+    registry.addWindow(WindowId::Calendar,
+                       [&session](platform::Workspace& workspace) { return new Calendrier(workspace, session); });
+
+    // The entry window takes the place of the search results. The search
+    // window is hidden, unless a save made its lists stale: then they are
+    // refreshed instead.
+    registry.addCommand(QStringLiteral("AfficherDep"), [&session](platform::Workspace& workspace) {
+        const platform::BusyCursor busy;
+        if (session.searchListsStale)
+            workspace.refreshSearchLists();
+        else
+            workspace.hideWindow(WindowId::Search);
+        workspace.closeWindow(WindowId::Results);
+        workspace.showWindow(WindowId::ExpenseEntry);
+    });
+    registry.addCommand(QStringLiteral("AjouterCategorie"), onEntryWindow(&Form2::AjouterCategorie));
+    registry.addCommand(QStringLiteral("EffacerCategorie"), onEntryWindow(&Form2::EffacerCategorie));
+    registry.addCommand(QStringLiteral("AjouterMode"), onEntryWindow(&Form2::AjouterMode));
+    registry.addCommand(QStringLiteral("EffacerMode"), onEntryWindow(&Form2::EffacerMode));
+    registry.addCommand(QStringLiteral("Sauvegarder"), onEntryWindow(&Form2::SaveExpense));
+    registry.addCommand(QStringLiteral("Calendrier1"), onEntryWindow(&Form2::openCalendar));
+}
+
+} // namespace expenses
