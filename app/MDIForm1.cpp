@@ -21,8 +21,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -99,12 +101,29 @@ MDIForm1::MDIForm1(budget::Session& session, QWidget* parent)
 
     buildMenus();
 
-    // The stored placement is the outer bounds, frame included.
-    const QRect bounds = boundsOf(readPlacement());
+    // The stored placement is the outer bounds, frame included. Before the
+    // window manager has framed the window its frame is unknown: the margins
+    // it had when the placement was stored stand in for it.
+    const StoredPlacement stored = readPlacement();
+    placementAtOpening_ = stored.placement;
+    QList<QRect> screens;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        screens << primary->availableGeometry();
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            screens << screen->availableGeometry();
+    outerAtOpening_ = openingBounds(stored.placement, screens);
     create();
-    const QSize frame = frameGeometry().size() - geometry().size();
-    move(bounds.topLeft());
-    resize(bounds.size() - frame);
+    const QMargins frame = frameMargins();
+    setGeometry(innerBounds(outerAtOpening_, frame.isNull() ? stored.frame : frame));
+}
+
+QMargins MDIForm1::frameMargins() const
+{
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
 }
 
 MDIForm1::~MDIForm1()
@@ -379,7 +398,7 @@ void MDIForm1::exitSequence()
         return;
     exited_ = true;
     if (!isMinimized())
-        storePlacement(placementOf(frameGeometry()));
+        storePlacement(placementToStore(frameGeometry(), outerAtOpening_, placementAtOpening_), frameMargins());
     {
         platform::BusyCursor busy;
         try {

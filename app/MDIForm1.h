@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/HelpBrowser.h"
+#include "app/WindowPlacement.h"
 #include "platform/Registry.h"
 
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMdiArea;
@@ -106,6 +108,8 @@ private:
     void offerBudgetCommands();
     void reportOptionsProblem(const QString& problem);
     void syncFieldChecks();
+    // The frame the window manager put around the window (none before it is shown).
+    QMargins frameMargins() const;
 
     budget::Session& session_;
     HelpBrowser help_;
@@ -119,6 +123,9 @@ private:
     // it has a command (menus and separators need none).
     QHash<QString, bool> wantedEnabled_;
     std::map<QString, platform::Command> commands_;
+
+    std::optional<Placement> placementAtOpening_;
+    QRect outerAtOpening_;
 
     std::function<void()> quit_;
     bool exited_ = false;

@@ -12,12 +12,36 @@ namespace app {
 namespace {
 
 const char* const Keys[] = {"MainLeft", "MainTop", "MainWidth", "MainHeight"};
+const char* const FrameKeys[] = {"FrameLeft", "FrameTop", "FrameRight", "FrameBottom"};
 
-double readValue(QSettings& settings, const char* key, double defaultValue)
+// Smaller than this, the window is unusable; its title strip must show at
+// least this much of itself on a screen to be reached with the mouse.
+constexpr int MinimumSide = 120;
+constexpr int TitleStripHeight = 24;
+constexpr int ReachableWidth = 80;
+
+std::optional<double> readValue(QSettings& settings, const char* key)
 {
     bool ok = false;
     const double value = settings.value(QLatin1String(key)).toDouble(&ok);
-    return ok ? value : defaultValue;
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+bool sensible(const QRect& bounds, const QList<QRect>& screens)
+{
+    QRect desktop;
+    for (const QRect& screen : screens)
+        desktop |= screen;
+    if (bounds.width() < MinimumSide || bounds.height() < MinimumSide || bounds.width() > desktop.width() ||
+        bounds.height() > desktop.height())
+        return false;
+    const QRect titleStrip(bounds.left(), bounds.top(), bounds.width(), TitleStripHeight);
+    for (const QRect& screen : screens) {
+        const QRect shown = titleStrip & screen;
+        if (shown.width() >= ReachableWidth && shown.height() == TitleStripHeight)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -33,22 +57,40 @@ void centreOnScreen(QWidget& window)
                 available.top() + (available.height() - size.height()) / 2);
 }
 
-Placement readPlacement()
+StoredPlacement readPlacement()
 {
     QSettings settings(QStringLiteral("Budgora"), QStringLiteral("Budgora"));
     settings.beginGroup(QStringLiteral("Settings"));
-    const Placement defaults;
-    return {readValue(settings, Keys[0], defaults.left), readValue(settings, Keys[1], defaults.top),
-            readValue(settings, Keys[2], defaults.width), readValue(settings, Keys[3], defaults.height)};
+    StoredPlacement stored;
+    double values[4];
+    bool complete = true;
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<double> value = readValue(settings, Keys[i]);
+        complete = complete && value.has_value();
+        values[i] = value.value_or(0);
+    }
+    if (complete)
+        stored.placement = Placement{values[0], values[1], values[2], values[3]};
+    int margins[4];
+    for (int i = 0; i < 4; ++i) {
+        // A frame is a few pixels to a title bar; anything else is not one.
+        const double margin = readValue(settings, FrameKeys[i]).value_or(0);
+        margins[i] = margin >= 0 && margin <= 200 ? int(margin) : 0;
+    }
+    stored.frame = QMargins(margins[0], margins[1], margins[2], margins[3]);
+    return stored;
 }
 
-void storePlacement(const Placement& placement)
+void storePlacement(const Placement& placement, const QMargins& frame)
 {
     QSettings settings(QStringLiteral("Budgora"), QStringLiteral("Budgora"));
     settings.beginGroup(QStringLiteral("Settings"));
     const double values[] = {placement.left, placement.top, placement.width, placement.height};
     for (int i = 0; i < 4; ++i)
         settings.setValue(QLatin1String(Keys[i]), QString::number(float(values[i])));
+    const int margins[] = {frame.left(), frame.top(), frame.right(), frame.bottom()};
+    for (int i = 0; i < 4; ++i)
+        settings.setValue(QLatin1String(FrameKeys[i]), QString::number(margins[i]));
     settings.endGroup();
     settings.sync();
 }
@@ -63,6 +105,31 @@ QRect boundsOf(const Placement& placement)
 {
     return {platform::twipsToPixels(placement.left), platform::twipsToPixels(placement.top),
             platform::twipsToPixels(placement.width), platform::twipsToPixels(placement.height)};
+}
+
+QRect openingBounds(const std::optional<Placement>& stored, const QList<QRect>& availableScreens)
+{
+    if (stored) {
+        const QRect bounds = boundsOf(*stored);
+        if (sensible(bounds, availableScreens))
+            return bounds;
+    }
+    const QRect primary = availableScreens.isEmpty() ? boundsOf(Placement{}) : availableScreens.front();
+    const QSize size(primary.width() * 2 / 3, primary.height() * 2 / 3);
+    return {primary.left() + (primary.width() - size.width()) / 2, primary.top() + (primary.height() - size.height()) / 2,
+            size.width(), size.height()};
+}
+
+QRect innerBounds(const QRect& outer, const QMargins& frame) { return outer.marginsRemoved(frame); }
+
+QRect outerBounds(const QRect& inner, const QMargins& frame) { return inner.marginsAdded(frame); }
+
+Placement placementToStore(const QRect& outerNow, const QRect& outerAtOpening,
+                           const std::optional<Placement>& readAtOpening)
+{
+    if (readAtOpening && outerNow == outerAtOpening && boundsOf(*readAtOpening) == outerAtOpening)
+        return *readAtOpening;
+    return placementOf(outerNow);
 }
 
 } // namespace app

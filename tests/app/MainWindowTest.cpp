@@ -10,6 +10,7 @@
 #include "platform/Twips.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
@@ -454,8 +455,9 @@ TEST(MainWindow, QuittingStoresThePlacementAndCompactsTheBudget)
     QRect outer;
     {
         auto main = env.makeMainWindow();
-        // Nothing stored yet: the default placement.
-        EXPECT_EQ(main->frameGeometry(), app::boundsOf(app::Placement{}));
+        // Nothing stored yet: two thirds of the screen, centred.
+        EXPECT_EQ(main->frameGeometry(),
+                  app::openingBounds(std::nullopt, {QGuiApplication::primaryScreen()->availableGeometry()}));
         app::StartUp(*main, path);
         env.session.db.prepare(QStringLiteral("INSERT INTO Mode (Mode) VALUES ('Card')")).run();
         main->show();
@@ -466,7 +468,7 @@ TEST(MainWindow, QuittingStoresThePlacementAndCompactsTheBudget)
         main->close(); // the exit sequence runs once
         EXPECT_EQ(env.quits, 1);
     }
-    const app::Placement stored = app::readPlacement();
+    const app::Placement stored = app::readPlacement().placement.value();
     EXPECT_NEAR(stored.left, platform::pixelsToTwips(outer.left()), 1);
     EXPECT_NEAR(stored.top, platform::pixelsToTwips(outer.top()), 1);
     EXPECT_NEAR(stored.width, platform::pixelsToTwips(outer.width()), 1);
@@ -494,7 +496,7 @@ TEST(MainWindow, QuittingStoresThePlacementAndCompactsTheBudget)
         main->close();
         EXPECT_EQ(env.quits, 2);
     }
-    EXPECT_EQ(app::readPlacement().width, stored.width);
+    EXPECT_EQ(app::readPlacement().placement.value().width, stored.width);
     EXPECT_EQ(env.readFile(env.file("n_budget.mbd")), "left over");
     EXPECT_EQ(env.readFile(path), budgetBefore);
 }
