@@ -1,34 +1,20 @@
 // Times the program's own operations on generated budgets of 10^4, 10^5 and
 // 10^6 expenses. The budgets are made once in $BUDGORA_BENCH_DATA (default:
 // the current directory) and reused by later runs.
-#include "../tools/BudgetGenerator.h"
+#include "BenchBudgets.h"
 
 #include "budget/BudgetFile.h"
 #include "budget/Totals.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QString budgetOf(int expenses)
-{
-    const QString dir = qEnvironmentVariable("BUDGORA_BENCH_DATA", QDir::currentPath());
-    const QString path = QDir(dir).filePath(QStringLiteral("bench-%1.bgd").arg(expenses));
-    if (!QFileInfo::exists(path)) {
-        budget::Database db = budget::createBudget(path);
-        generator::writeLargeBudget(db, expenses, QDate(2026, 12, 31));
-        db.exec(QStringLiteral("PRAGMA optimize"));
-    }
-    return path;
-}
-
 void OpenBudget(benchmark::State& state)
 {
-    const QString path = budgetOf(int(state.range(0)));
+    const QString path = benchBudget(int(state.range(0)));
     for (auto _ : state) {
         budget::Database db = budget::openBudget(path);
         budget::EnsureMonthFollowUp(db, QStringLiteral("DECEMBER"), 2026);
@@ -38,14 +24,14 @@ void OpenBudget(benchmark::State& state)
 
 void StatusTotals(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(budgetOf(int(state.range(0))));
+    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
     for (auto _ : state)
         benchmark::DoNotOptimize(budget::computeStatusTotals(db, QDate(2026, 12, 12)));
 }
 
 void CategoryMonthSpending(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(budgetOf(int(state.range(0))));
+    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
     for (auto _ : state)
         benchmark::DoNotOptimize(
             budget::categorySpending(db, QStringLiteral("Groceries"), QDate(2026, 12, 1), QDate(2026, 12, 12)));

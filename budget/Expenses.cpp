@@ -12,22 +12,50 @@ QStringList names(Statement& statement)
     return list;
 }
 
-// `field` is one of the program's own column names, never user text.
-QStringList distinctOfCategory(const Database& db, const char* field, const QString& category)
+bool hasIndex(const Database& db, const QString& name)
 {
-    Statement statement = db.prepare(QStringLiteral("SELECT DISTINCT \"%1\" FROM \"Dépenses\" WHERE \"Catégorie\" = ?1 "
-                                                    "AND \"%1\" IS NOT NULL AND \"%1\" <> ''")
-                                         .arg(QString::fromUtf8(field)));
-    statement.bind(1, category);
-    return names(statement);
+    Statement statement =
+        db.prepare(QStringLiteral("SELECT 1 FROM sqlite_schema WHERE type = 'index' AND name = ?1 AND tbl_name = ?2"));
+    statement.bindAll(name, QStringLiteral("Dépenses"));
+    return statement.next();
 }
 
-QStringList distinctOfAll(const Database& db, const char* field)
+// The distinct stores or cities (`field` is one of the program's own column
+// names, never user text), Null and the empty text left out; of one category
+// when `category` is given. With the field's index, the list leaps from one
+// value to the next, a few index seeks per name whatever the number of
+// expenses; without it (budgets made elsewhere) one pass over the expenses.
+QStringList distinctValues(const Database& db, const char* field, const std::optional<QString>& category)
 {
-    Statement statement = db.prepare(
-        QStringLiteral("SELECT DISTINCT \"%1\" FROM \"Dépenses\" WHERE \"%1\" IS NOT NULL AND \"%1\" <> ''")
-            .arg(QString::fromUtf8(field)));
-    return names(statement);
+    const QString column = QString::fromUtf8(field);
+    if (!hasIndex(db, QStringLiteral("Dépenses %1").arg(column))) {
+        Statement statement = db.prepare(
+            QStringLiteral("SELECT DISTINCT \"%1\" FROM \"Dépenses\" WHERE \"%1\" IS NOT NULL AND \"%1\" <> ''%2")
+                .arg(column, category ? QStringLiteral(" AND \"Catégorie\" = ?1") : QString()));
+        if (category)
+            statement.bind(1, *category);
+        return names(statement);
+    }
+    Statement nextValue =
+        db.prepare(QStringLiteral("SELECT min(\"%1\") FROM \"Dépenses\" WHERE \"%1\" > ?1").arg(column));
+    Statement usedInCategory = db.prepare(
+        QStringLiteral("SELECT 1 FROM \"Dépenses\" WHERE \"%1\" = ?1 AND \"Catégorie\" = ?2 LIMIT 1").arg(column));
+    QStringList list;
+    QString previous = QStringLiteral(""); // every name sorts after the empty text; Null never compares
+    for (;;) {
+        nextValue.reset();
+        nextValue.bind(1, previous);
+        if (!nextValue.next() || nextValue.isNull(0))
+            return list;
+        previous = nextValue.text(0);
+        if (category) {
+            usedInCategory.reset();
+            usedInCategory.bindAll(previous, *category);
+            if (!usedInCategory.next())
+                continue;
+        }
+        list << previous;
+    }
 }
 
 } // namespace
@@ -43,16 +71,16 @@ void insertExpense(const Database& db, const Expense& expense)
 
 QStringList categoryStores(const Database& db, const QString& category)
 {
-    return distinctOfCategory(db, "Commerce", category);
+    return distinctValues(db, "Commerce", category);
 }
 
 QStringList categoryCities(const Database& db, const QString& category)
 {
-    return distinctOfCategory(db, "Ville", category);
+    return distinctValues(db, "Ville", category);
 }
 
-QStringList allStores(const Database& db) { return distinctOfAll(db, "Commerce"); }
+QStringList allStores(const Database& db) { return distinctValues(db, "Commerce", std::nullopt); }
 
-QStringList allCities(const Database& db) { return distinctOfAll(db, "Ville"); }
+QStringList allCities(const Database& db) { return distinctValues(db, "Ville", std::nullopt); }
 
 } // namespace budget

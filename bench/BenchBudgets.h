@@ -1,0 +1,23 @@
+#pragma once
+
+#include "../tools/BudgetGenerator.h"
+
+#include "budget/BudgetFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+
+// The generated budget of `expenses` expenses in $BUDGORA_BENCH_DATA (default:
+// the current directory), made on first use and reused afterwards.
+inline QString benchBudget(int expenses)
+{
+    const QString dir = qEnvironmentVariable("BUDGORA_BENCH_DATA", QDir::currentPath());
+    const QString path = QDir(dir).filePath(QStringLiteral("bench-%1.bgd").arg(expenses));
+    if (!QFileInfo::exists(path)) {
+        budget::Database db = budget::createBudget(path);
+        generator::writeLargeBudget(db, expenses, QDate(2026, 12, 31));
+        db.exec(QStringLiteral("PRAGMA optimize"));
+    }
+    return path;
+}
