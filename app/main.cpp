@@ -1,6 +1,8 @@
 #include "app/Artwork.h"
+#include "app/DisplayCheck.h"
 #include "app/Intro.h"
 #include "app/MDIForm1.h"
+#include "app/StartUp.h"
 #include "app/Subsystems.h"
 #include "budget/Session.h"
 
@@ -8,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -19,7 +22,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    std::optional<app::DisplayCheck> displayCheck(std::in_place);
     QApplication application(argc, argv);
+    displayCheck.reset();
     QApplication::setOrganizationName(QStringLiteral("Budgora"));
     QApplication::setApplicationName(QStringLiteral("Budgora"));
     QApplication::setApplicationVersion(QStringLiteral("2.0"));
@@ -37,5 +42,7 @@ int main(int argc, char** argv)
     app::Intro intro(mainWindow);
     intro.Load(arguments.value(1));
     intro.start();
+    if (qEnvironmentVariableIsSet("BUDGORA_BENCH_QUIT_WHEN_READY"))
+        app::quitWhenReady(intro);
     return QApplication::exec();
 }
