@@ -75,6 +75,7 @@ void Intro::Load(const QString& budgetFile)
     }
     show();
     repaint();
+    commandLineBudget_ = budgetFile;
     StartUp(main_, budgetFile);
 }
 
@@ -91,8 +92,11 @@ void Intro::closeEvent(QCloseEvent* event)
     Timer1->stop();
     if (!closed_) {
         closed_ = true;
-        if (main_.session().budgetPath.isEmpty()) {
-            hide();
+        // What follows is shown over the main window, the splash gone.
+        hide();
+        if (!commandLineBudget_.isEmpty()) {
+            openCommandLineBudget(main_, commandLineBudget_);
+        } else if (main_.session().budgetPath.isEmpty()) {
             frmWizard wizard(&main_, &main_);
             platform::dialogs().runModal(wizard);
         }

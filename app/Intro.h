@@ -27,6 +27,7 @@ protected:
 
 private:
     MDIForm1& main_;
+    QString commandLineBudget_;
     bool closed_ = false;
 };
 

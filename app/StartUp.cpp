@@ -5,7 +5,10 @@
 #include "budget/Dates.h"
 #include "budget/Session.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
 
 namespace app {
 
@@ -35,12 +38,26 @@ void StartUp(MDIForm1& main, const QString& budgetFile)
 
     if (!budgetFile.isEmpty()) {
         s.budgetPath = QFileInfo(budgetFile).absoluteFilePath();
-        main.openBudgetFile(budgetFile);
         return;
     }
     s.budgetPath = lastFile;
     if (!lastFile.isEmpty())
         main.openBudgetAtStartUp(lastFile);
+}
+
+void quitWhenReady(const QWidget& splash)
+{
+    QTimer::singleShot(0, &splash, [&splash] {
+        if (splash.isVisible())
+            quitWhenReady(splash);
+        else
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    });
+}
+
+void openCommandLineBudget(MDIForm1& main, const QString& budgetFile)
+{
+    main.openBudgetFile(budgetFile);
 }
 
 } // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MDIForm1.h"
+#include "app/StartUp.h"
 #include "app/Subsystems.h"
 #include "budget/BudgetFile.h"
 #include "budget/Session.h"
@@ -105,6 +106,13 @@ inline bool menuEnabled(const app::MDIForm1& main, const char* name)
 {
     QAction* item = main.menuItem(QString::fromLatin1(name));
     return item && item->isEnabled();
+}
+
+// The start of `budgora FILE` without the splash.
+inline void startOn(app::MDIForm1& main, const QString& budgetFile)
+{
+    app::StartUp(main, budgetFile);
+    app::openCommandLineBudget(main, budgetFile);
 }
 
 inline void trigger(const app::MDIForm1& main, const char* name) { main.menuItem(QString::fromLatin1(name))->trigger(); }

@@ -352,7 +352,7 @@ TEST(MainWindow, WorkingWindowsAreOwnedAndFollowActivation)
 {
     AppEnvironment env;
     auto main = env.makeMainWindow();
-    app::StartUp(*main, env.makeBudget(env.file("b.bgd")));
+    app_testing::startOn(*main, env.makeBudget(env.file("b.bgd")));
     main->closeWindow(WindowId::ExpenseEntry);
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
@@ -427,7 +427,7 @@ TEST(MainWindow, StatusLineAndMenuStatesThroughTheWorkspace)
     EXPECT_TRUE(status1->isVisibleTo(main.get()));
     EXPECT_EQ(label1->text(), "Remember to plan.");
 
-    app::StartUp(*main, path);
+    app_testing::startOn(*main, path);
     testing_support::CommaLocale comma(env.session);
     workspace.refreshStatusTotals();
     EXPECT_EQ(label1->text(), QStringLiteral("Yearly expenses / income : 0,00$ / 0,00$         "
@@ -458,7 +458,7 @@ TEST(MainWindow, QuittingStoresThePlacementAndCompactsTheBudget)
         // Nothing stored yet: two thirds of the screen, centred.
         EXPECT_EQ(main->frameGeometry(),
                   app::openingBounds(std::nullopt, {QGuiApplication::primaryScreen()->availableGeometry()}));
-        app::StartUp(*main, path);
+        app_testing::startOn(*main, path);
         env.session.db.prepare(QStringLiteral("INSERT INTO Mode (Mode) VALUES ('Card')")).run();
         main->show();
         main->setGeometry(QRect(150, 120, 600, 450));
@@ -489,7 +489,7 @@ TEST(MainWindow, QuittingStoresThePlacementAndCompactsTheBudget)
     {
         auto main = env.makeMainWindow();
         EXPECT_EQ(main->frameGeometry(), outer);
-        app::StartUp(*main, path);
+        app_testing::startOn(*main, path);
         main->show();
         main->setGeometry(QRect(10, 10, 300, 300));
         main->showMinimized();
@@ -505,7 +505,7 @@ TEST(MainWindow, ExpenseMenuReachesTheEntryWindow)
 {
     AppEnvironment env;
     auto main = env.makeMainWindow();
-    app::StartUp(*main, env.makeBudget(env.file("b.bgd")));
+    app_testing::startOn(*main, env.makeBudget(env.file("b.bgd")));
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     ASSERT_TRUE(app_testing::menuEnabled(*main, "Calendrier1")); // the entry window is the active one

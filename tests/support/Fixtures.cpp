@@ -14,10 +14,11 @@ FixedClock::~FixedClock() { platform::install(static_cast<platform::Clock*>(null
 ScriptedDialogs::ScriptedDialogs() { platform::install(static_cast<platform::UserDialogs*>(this)); }
 ScriptedDialogs::~ScriptedDialogs() { platform::install(static_cast<platform::UserDialogs*>(nullptr)); }
 
-platform::Answer ScriptedDialogs::message(QWidget*, platform::MessageIcon icon, platform::MessageButtons buttons,
+platform::Answer ScriptedDialogs::message(QWidget* parent, platform::MessageIcon icon, platform::MessageButtons buttons,
                                           const QString& title, const QString& text)
 {
     shown.push_back({QStringLiteral("message"), icon, buttons, title, text});
+    shown.back().overShownWindow = parent && parent->window()->isVisible();
     if (buttons == platform::MessageButtons::Ok)
         return platform::Answer::Ok;
     if (answers.empty())

@@ -40,6 +40,7 @@ public:
         platform::MessageButtons buttons = platform::MessageButtons::Ok;
         QString title;
         QString text;
+        bool overShownWindow = false; // a message's owner window was on screen
     };
 
     ScriptedDialogs();
