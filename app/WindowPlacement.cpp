@@ -115,7 +115,8 @@ QRect openingBounds(const std::optional<Placement>& stored, const QList<QRect>& 
             return bounds;
     }
     const QRect primary = availableScreens.isEmpty() ? boundsOf(Placement{}) : availableScreens.front();
-    const QSize size(primary.width() * 2 / 3, primary.height() * 2 / 3);
+    // Tall enough for the entry window on the usual screens.
+    const QSize size(primary.width() * 2 / 3, primary.height() * 9 / 10);
     return {primary.left() + (primary.width() - size.width()) / 2, primary.top() + (primary.height() - size.height()) / 2,
             size.width(), size.height()};
 }

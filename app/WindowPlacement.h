@@ -41,7 +41,7 @@ QRect boundsOf(const Placement& placement);
 
 // The outer bounds the main window opens with: the stored ones when they are
 // sensible and reach a screen, else two thirds of the primary screen's
-// available area, centred.
+// available width and nine tenths of its height, centred.
 QRect openingBounds(const std::optional<Placement>& stored, const QList<QRect>& availableScreens);
 
 // The window's own bounds (inside the frame) for outer bounds and back.

@@ -56,8 +56,11 @@ void install(Clock* replacement) { clockSlot.current = replacement; }
 QString applicationDirectory()
 {
     const QString fromEnvironment = qEnvironmentVariable("BUDGORA_HOME");
-    if (!fromEnvironment.isEmpty())
-        return QDir(fromEnvironment).absolutePath();
+    if (!fromEnvironment.isEmpty()) {
+        const QString directory = QDir(fromEnvironment).absolutePath();
+        QDir().mkpath(directory);
+        return directory;
+    }
     const QString programDirectory = QCoreApplication::applicationDirPath();
     if (!programDirectory.isEmpty() && QFileInfo(programDirectory).isWritable())
         return programDirectory;

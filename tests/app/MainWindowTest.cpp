@@ -455,7 +455,7 @@ TEST(MainWindow, QuittingStoresThePlacementAndCompactsTheBudget)
     QRect outer;
     {
         auto main = env.makeMainWindow();
-        // Nothing stored yet: two thirds of the screen, centred.
+        // Nothing stored yet: most of the screen, centred.
         EXPECT_EQ(main->frameGeometry(),
                   app::openingBounds(std::nullopt, {QGuiApplication::primaryScreen()->availableGeometry()}));
         app_testing::startOn(*main, path);

@@ -135,3 +135,13 @@ TEST(Options, ColumnFlagsFromTheFieldsSection)
     env.writeFile(env.optionsPath(), "[Fields]\r\nAmount=yes\r\n");
     EXPECT_THROW(app::readColumnFlags(), OptionsError);
 }
+
+TEST(Options, AnApplicationDirectoryNamedButMissingIsMade)
+{
+    AppEnvironment env;
+    const QString named = env.file(QStringLiteral("new/home"));
+    qputenv("BUDGORA_HOME", named.toLocal8Bit());
+    app::SaveOptions(env.session);
+    EXPECT_TRUE(QFileInfo::exists(named + QStringLiteral("/Options.ini")));
+    qputenv("BUDGORA_HOME", env.appDir.path().toLocal8Bit());
+}

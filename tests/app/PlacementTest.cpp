@@ -50,7 +50,7 @@ TEST(Placement, AStartAndAQuitLeaveTheStoredValuesUnchanged)
 
 TEST(Placement, APlacementThatCannotBeShownComesBackOntoThePrimaryScreen)
 {
-    const QRect twoThirds(213, 167, 853, 666);
+    const QRect twoThirds(213, 50, 853, 900);
     const QRect second(1280, 0, 1024, 768);
     const struct {
         const char* name;
