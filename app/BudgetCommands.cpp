@@ -2,6 +2,7 @@
 
 #include "app/Options.h"
 #include "budget/BudgetFile.h"
+#include "budget/BudgetLock.h"
 #include "budget/Dates.h"
 #include "budget/Session.h"
 #include "platform/Services.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -38,11 +40,10 @@ void syncDirectory(const QString& directory)
     ::close(fd);
 }
 
-} // namespace
-
-void openBudgetSession(budget::Session& s, const QString& path)
+// What opening does once the budget is locked: `lock` is the new budget's,
+// or nothing when the budget is the current one, whose lock then stays.
+void becomeCurrent(budget::Session& s, const QString& fullPath, std::optional<budget::BudgetLock> lock)
 {
-    const QString fullPath = QFileInfo(path).absoluteFilePath();
     const QDate today = platform::today();
 
     budget::Database db = budget::openBudget(fullPath);
@@ -51,11 +52,24 @@ void openBudgetSession(budget::Session& s, const QString& path)
     budget::EnsureMonthFollowUp(db, budget::monthName(today.month()), today.year());
 
     s.db = std::move(db); // the previous budget is closed here, not compacted
+    if (lock)
+        s.lock = std::move(*lock); // and its lock released after it
     s.budgetPath = fullPath;
     s.columns = columns;
     s.searchListsStale = false;
     s.calendarTarget = budget::CalendarTarget::ExpenseEntry;
     s.monthWindow = monthWindow;
+}
+
+} // namespace
+
+void openBudgetSession(budget::Session& s, const QString& path)
+{
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    std::optional<budget::BudgetLock> lock;
+    if (!isCurrentBudgetFile(s, fullPath))
+        lock = budget::BudgetLock::acquire(fullPath);
+    becomeCurrent(s, fullPath, std::move(lock));
 }
 
 bool isCurrentBudgetFile(const budget::Session& s, const QString& path)
@@ -103,8 +117,10 @@ void createBudgetSession(budget::Session& session, const QString& path)
             QStringLiteral("The file %1 is the budget open now; it cannot be replaced by a new budget.")
                 .arg(QFileInfo(path).absoluteFilePath()));
     readColumnFlags(); // a damaged options file stops creation before any file is replaced
+    // A budget open in another Budgora is not replaced under it.
+    budget::BudgetLock lock = budget::BudgetLock::acquire(path);
     createBudgetFile(path);
-    openBudgetSession(session, path);
+    becomeCurrent(session, QFileInfo(path).absoluteFilePath(), std::move(lock));
 }
 
 QString statusLineText(const budget::StatusTotals& totals, QDate today, QChar decimalSeparator)

@@ -9,12 +9,14 @@
 
 namespace app {
 
-// Makes the budget at `path` the current one: opens it, reads the field
-// flags from the options file, points the calendar at the entry window,
-// sets the follow-up's months and gives the current month its follow-up
-// rows. The session changes only when every step succeeded; a failure
-// throws (budget::DbError or OptionsError) and leaves the previous budget
-// wholly current.
+// Makes the budget at `path` the current one: locks it against other
+// Budgoras (budget::BudgetInUse when one has it; the session's lock tells
+// when no lock could be made), opens it, reads the field flags from the
+// options file, points the calendar at the entry window, sets the
+// follow-up's months and gives the current month its follow-up rows.
+// Opening the current budget again keeps its lock. The session changes
+// only when every step succeeded; a failure throws (budget::DbError or
+// OptionsError) and leaves the previous budget wholly current.
 void openBudgetSession(budget::Session& session, const QString& path);
 
 // True when `path` names the file of the budget that is open now.
@@ -27,8 +29,9 @@ bool isCurrentBudgetFile(const budget::Session& session, const QString& path);
 void createBudgetFile(const QString& path);
 
 // Creates a new budget at `path` and makes it current (openBudgetSession).
-// Refused when `path` is the open budget's file; the options file's field
-// flags are checked before an existing file is replaced. Throws
+// Refused when `path` is the open budget's file or a budget open in another
+// Budgora; the options file's field flags are checked before an existing
+// file is replaced. Throws
 // budget::DbError or OptionsError; the previous budget then stays current.
 void createBudgetSession(budget::Session& session, const QString& path);
 

@@ -2,6 +2,7 @@
 
 #include "app/Artwork.h"
 #include "app/BudgetCommands.h"
+#include "app/BudgetWatch.h"
 #include "app/MainMenus.h"
 #include "app/MainToolbar.h"
 #include "app/Options.h"
@@ -11,6 +12,7 @@
 #include "app/frmAbout.h"
 #include "app/frmWizard.h"
 #include "budget/BudgetFile.h"
+#include "budget/BudgetLock.h"
 #include "budget/Dates.h"
 #include "budget/Session.h"
 #include "budget/Totals.h"
@@ -244,8 +246,16 @@ void MDIForm1::showOpenBudgetTools()
     syncFieldChecks();
 }
 
+BudgetWatch& MDIForm1::budgetWatch()
+{
+    if (!watch_)
+        watch_ = new BudgetWatch(*this, session_);
+    return *watch_;
+}
+
 QString MDIForm1::budgetBecameCurrent(std::initializer_list<WindowId> windowsToClose)
 {
+    budgetWatch().budgetOpened();
     showOpenBudgetTools();
 
     QString problem;
@@ -324,6 +334,10 @@ bool MDIForm1::openBudgetFile(const QString& path)
     std::optional<platform::BusyCursor> busy(std::in_place);
     try {
         openBudgetSession(session_, path);
+    } catch (const budget::BudgetInUse& inUse) {
+        busy.reset();
+        platform::dialogs().information(this, InformationTitle, inUse.description());
+        return false;
     } catch (const std::exception&) {
         busy.reset();
         platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok,
@@ -342,9 +356,13 @@ bool MDIForm1::openBudgetAtStartUp(const QString& path)
 {
     try {
         openBudgetSession(session_, path);
+    } catch (const budget::BudgetInUse& inUse) {
+        budgetWatch().tell(inUse.description()); // once the window is up
+        return false;
     } catch (const std::exception&) {
         return false;
     }
+    budgetWatch().budgetOpened();
     showOpenBudgetTools();
     windows_->open(WindowId::ExpenseEntry, true);
     setWindowTitle(QStringLiteral("Budgora [ ") + session_.budgetPath + QStringLiteral(" ]"));
@@ -401,6 +419,8 @@ void MDIForm1::exitSequence()
         storePlacement(placementToStore(frameGeometry(), outerAtOpening_, placementAtOpening_), frameMargins());
     {
         platform::BusyCursor busy;
+        if (watch_)
+            watch_->stop(); // the check reads the file that compaction replaces
         try {
             budget::CompactBudget(session_.db, session_.budgetPath,
                                   QDir(platform::applicationDirectory()).filePath(QStringLiteral("n_budget.mbd")));

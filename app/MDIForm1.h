@@ -22,6 +22,7 @@ struct Session;
 
 namespace app {
 
+class BudgetWatch;
 class MainToolbar;
 class StatusStrips;
 class WorkingWindows;
@@ -108,6 +109,8 @@ private:
     void offerBudgetCommands();
     void reportOptionsProblem(const QString& problem);
     void syncFieldChecks();
+    // The integrity check and the notices of the open budget; made on first use.
+    BudgetWatch& budgetWatch();
     // The frame the window manager put around the window (none before it is shown).
     QMargins frameMargins() const;
 
@@ -117,6 +120,7 @@ private:
     QMdiArea* mdiArea_ = nullptr;
     std::unique_ptr<StatusStrips> status_;
     std::unique_ptr<WorkingWindows> windows_;
+    BudgetWatch* watch_ = nullptr; // a child of this window
 
     QHash<QString, QAction*> items_;
     // What the program asks of each entry; an entry is enabled when asked and

@@ -8,11 +8,16 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace budget {
@@ -46,6 +51,32 @@ QString lastError(sqlite3* db, int rc)
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
 }
 
+// The connections of the integrity checks now running; guarded by checksMutex.
+std::mutex checksMutex;
+std::vector<sqlite3*> runningChecks;
+
+constexpr int LockWaitLimitMs = 2000;
+
+// The busy handler of the connections that write: waits up to the limit,
+// in growing steps, and meanwhile interrupts the integrity checks, whose
+// read lock may be what it waits for.
+int waitForLock(void*, int calls)
+{
+    {
+        const std::lock_guard guard(checksMutex);
+        for (sqlite3* check : runningChecks)
+            sqlite3_interrupt(check);
+    }
+    const auto step = [](int call) { return std::min(1 + 2 * call, 25); };
+    int waited = 0;
+    for (int call = 0; call < calls; ++call)
+        waited += step(call);
+    if (waited >= LockWaitLimitMs)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(step(calls)));
+    return 1;
+}
+
 // Opens a connection with the hardening every budget file gets.
 Database openConnection(const QString& path, int flags)
 {
@@ -69,7 +100,10 @@ Database openConnection(const QString& path, int flags)
                                                       compareIgnoringCase, nullptr);
     if (collation != SQLITE_OK)
         db.fail(collation);
-    sqlite3_busy_timeout(handle, 2000);
+    if (flags & SQLITE_OPEN_READWRITE)
+        sqlite3_busy_handler(handle, waitForLock, nullptr);
+    else
+        sqlite3_busy_timeout(handle, LockWaitLimitMs);
     db.exec(QStringLiteral("PRAGMA cell_size_check = ON"));
     return db;
 }
@@ -101,6 +135,51 @@ void requireBudgetTables(const Database& db)
         if (fields != table.fields)
             throw DbError(QStringLiteral("The table %1 has unexpected fields.").arg(table.name));
     }
+}
+
+// Reads the first and the last row of every budget table, which walks the
+// outer edges of each table's pages, and compares the file's length with
+// its pages: the damage that ordinary reads would meet first is refused
+// here, before anything is written. The reads go by rowid (or by primary
+// key), never by a scan.
+void requireReadableTables(const Database& db, const QString& path)
+{
+    for (const TableLayout& table : budgetTables()) {
+        Statement kind =
+            db.prepare(QStringLiteral("SELECT wr FROM pragma_table_list WHERE schema = 'main' AND name = ?1"));
+        kind.bind(1, table.name);
+        const bool withoutRowid = kind.next() && kind.integer(0) != 0;
+        QStringList key;
+        if (withoutRowid) {
+            Statement columns =
+                db.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk"));
+            columns.bind(1, table.name);
+            while (columns.next()) {
+                // Only the table's known fields (checked before) are named in SQL.
+                const QString name = columns.text(0);
+                if (!table.fields.contains(name))
+                    throw DbError(QStringLiteral("The table %1 has unexpected fields.").arg(table.name));
+                key << QStringLiteral("\"%1\"").arg(name);
+            }
+        } else {
+            key << QStringLiteral("rowid");
+        }
+        const QString ascending = key.join(QStringLiteral(", "));
+        const QString descending = key.join(QStringLiteral(" DESC, ")) + QStringLiteral(" DESC");
+        for (const QString& order : {ascending, descending}) {
+            Statement edge =
+                db.prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2 LIMIT 1").arg(table.name, order));
+            edge.next();
+        }
+    }
+    Statement pages =
+        db.prepare(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size"));
+    pages.next();
+    const qint64 expected = pages.integer(0);
+    const qint64 actual = QFileInfo(path).size();
+    if (expected != actual)
+        throw DbError(
+            QStringLiteral("The file %1 holds %2 bytes where its pages need %3.").arg(path).arg(actual).arg(expected));
 }
 
 void useSingleFileJournal(Database& db)
@@ -141,11 +220,65 @@ void verifyCopy(const QString& copyPath, const std::vector<qint64>& expectedCoun
             throw DbError(QStringLiteral("The compacted copy lost rows."));
 }
 
-// Moves `from` over `to`; across file systems the copy is first written
-// beside `to` so that the final step is still one rename.
-void replaceFile(const QString& from, const QString& to)
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+std::optional<struct stat> fileStatus(const QString& path)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return status;
+}
+
+// The device and inode of the file `db` has open, provided `budgetPath`
+// still names that file.
+std::optional<struct stat> openedFileAt(const Database& db, const QString& budgetPath)
+{
+    int moved = 1;
+    if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved)
+        return std::nullopt;
+    const std::optional<struct stat> opened = fileStatus(db.fileName());
+    const std::optional<struct stat> named = fileStatus(budgetPath);
+    if (!opened || !named || !sameFile(*opened, *named))
+        return std::nullopt;
+    return opened;
+}
+
+// Gives `path` the owner, group and permissions of `original`, then syncs
+// it. Only root may give a file away: for anyone else a refused owner
+// change leaves the file theirs (the group is still set when they may).
+void takeOverAttributes(const QString& path, const struct stat& original)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw DbError(QString::fromLocal8Bit(std::strerror(errno)));
+    const auto failed = [fd] {
+        const int error = errno;
+        ::close(fd);
+        throw DbError(QString::fromLocal8Bit(std::strerror(error)));
+    };
+    if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
+        if (errno != EPERM)
+            failed();
+        if (::fchown(fd, uid_t(-1), original.st_gid) != 0 && errno != EPERM)
+            failed();
+    }
+    // After the owner: changing the owner clears the set-user and set-group bits.
+    if (::fchmod(fd, original.st_mode & 07777) != 0 || ::fsync(fd) != 0)
+        failed();
+    ::close(fd);
+}
+
+// Moves `from` over `to` once `ready` has prepared the file that is renamed
+// (its last checks, attributes and sync). Across file systems the copy is
+// first written beside `to`, so that the final step is still one rename.
+void replaceFile(const QString& from, const QString& to, const std::function<void(const QString&)>& ready)
+{
+    const auto renameOver = [&](const QString& source) {
+        ready(source);
+        return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(to).constData()) == 0;
+    };
+    if (renameOver(from))
         return;
     if (errno != EXDEV)
         throw DbError(QString::fromLocal8Bit(std::strerror(errno)));
@@ -154,8 +287,7 @@ void replaceFile(const QString& from, const QString& to)
     if (!QFile::copy(from, sibling))
         throw DbError(QStringLiteral("The compacted copy could not be written."));
     try {
-        syncPath(sibling, O_RDONLY);
-        if (std::rename(QFile::encodeName(sibling).constData(), QFile::encodeName(to).constData()) != 0)
+        if (!renameOver(sibling))
             throw DbError(QString::fromLocal8Bit(std::strerror(errno)));
     } catch (...) {
         QFile::remove(sibling);
@@ -197,6 +329,7 @@ Database openBudget(const QString& path)
     requireSqliteFile(target);
     Database db = openConnection(target, SQLITE_OPEN_READWRITE);
     requireBudgetTables(db);
+    requireReadableTables(db, target);
     if (!db.isReadOnly())
         useSingleFileJournal(db);
     return db;
@@ -204,7 +337,9 @@ Database openBudget(const QString& path)
 
 void EnsureMonthFollowUp(Database& db, const QString& monthName, int year)
 {
-    Statement existing = db.prepare(QStringLiteral("SELECT 1 FROM Suivi WHERE \"Année\" = ?1 AND Mois = ?2 LIMIT 1"));
+    // Month names are ASCII: NOCASE compares them without regard to letter case.
+    Statement existing = db.prepare(
+        QStringLiteral("SELECT 1 FROM Suivi WHERE \"Année\" = ?1 AND Mois = ?2 COLLATE NOCASE LIMIT 1"));
     existing.bindAll(year, monthName);
     if (existing.next())
         return;
@@ -219,8 +354,13 @@ bool CompactBudget(Database& db, const QString& budgetPath, const QString& tempo
 {
     if (!db.isOpen())
         return false;
+    const QString target = resolvedBudgetPath(budgetPath);
     // A file left by an earlier run is not ours to remove: compaction waits.
-    if (QFileInfo::exists(temporaryPath) || db.isReadOnly()) {
+    // A damaged budget is never written, and a budget replaced by someone
+    // else since it was opened is theirs now.
+    const std::optional<struct stat> opened =
+        QFileInfo::exists(temporaryPath) || db.isReadOnly() || db.isDamaged() ? std::nullopt : openedFileAt(db, target);
+    if (!opened) {
         db.close();
         return false;
     }
@@ -235,23 +375,111 @@ bool CompactBudget(Database& db, const QString& budgetPath, const QString& tempo
         db.close();
 
         verifyCopy(temporaryPath, counts);
-        const QString target = resolvedBudgetPath(budgetPath);
-        struct stat original {};
-        if (::stat(QFile::encodeName(target).constData(), &original) == 0)
-            ::chmod(QFile::encodeName(temporaryPath).constData(), original.st_mode & 07777);
-        syncPath(temporaryPath, O_RDONLY);
-        replaceFile(temporaryPath, target);
+        replaceFile(temporaryPath, target, [&](const QString& replacement) {
+            const std::optional<struct stat> current = fileStatus(target);
+            if (!current || !sameFile(*current, *opened))
+                throw DbError(QStringLiteral("The budget file was replaced while it was open."));
+            takeOverAttributes(replacement, *opened);
+        });
     } catch (const DbError&) {
         db.close();
         QFile::remove(temporaryPath);
         return false;
     }
     try {
-        syncPath(QFileInfo(resolvedBudgetPath(budgetPath)).absolutePath(), O_RDONLY | O_DIRECTORY);
+        syncPath(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
     } catch (const DbError&) {
         // The rename is done; a directory that cannot be synced changes nothing more.
     }
     return true;
+}
+
+IntegrityCheck::IntegrityCheck(QString path) : path_(std::move(path)) {}
+
+IntegrityCheck::~IntegrityCheck() { finish(); }
+
+namespace {
+
+IntegrityReport reportOf(const DbError& error)
+{
+    if (isDamageCode(error.code()))
+        return {IntegrityVerdict::Damaged, error.description()};
+    const int primary = error.code() & 0xff;
+    if (primary == SQLITE_INTERRUPT || primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return {IntegrityVerdict::Interrupted, error.description()};
+    return {IntegrityVerdict::Unchecked, error.description()};
+}
+
+} // namespace
+
+void IntegrityCheck::begin()
+{
+    if (db_.isOpen() || early_)
+        return;
+    try {
+        Database db = openConnection(path_, SQLITE_OPEN_READONLY);
+        {
+            const std::lock_guard guard(checksMutex);
+            if (stopped_) {
+                early_ = IntegrityReport{IntegrityVerdict::Interrupted, QString()};
+                return;
+            }
+            db_ = std::move(db);
+            runningChecks.push_back(db_.handle());
+        }
+        // A statement left running keeps the read lock, and keeps an
+        // interrupt in force until the check itself runs.
+        reading_.emplace(db_, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+        reading_->next();
+    } catch (const DbError& error) {
+        early_ = reportOf(error);
+        finish();
+    }
+}
+
+IntegrityReport IntegrityCheck::run()
+{
+    begin();
+    if (early_)
+        return *early_;
+    IntegrityReport report;
+    try {
+        {
+            const std::lock_guard guard(checksMutex);
+            if (stopped_)
+                throw DbError(QStringLiteral("The check was stopped."), SQLITE_INTERRUPT);
+        }
+        Statement check = db_.prepare(QStringLiteral("PRAGMA quick_check(1)"));
+        if (!check.next())
+            report = {IntegrityVerdict::Damaged, QString()};
+        else if (check.text(0) == QLatin1String("ok"))
+            report = {IntegrityVerdict::Sound, QString()};
+        else
+            report = {IntegrityVerdict::Damaged, check.text(0)};
+    } catch (const DbError& error) {
+        report = reportOf(error);
+    }
+    finish();
+    early_ = report; // a second run answers the same
+    return report;
+}
+
+void IntegrityCheck::stop()
+{
+    const std::lock_guard guard(checksMutex);
+    stopped_ = true;
+    if (db_.isOpen())
+        sqlite3_interrupt(db_.handle());
+}
+
+void IntegrityCheck::finish()
+{
+    reading_.reset();
+    const std::lock_guard guard(checksMutex);
+    if (db_.isOpen()) {
+        std::erase(runningChecks, db_.handle());
+        db_.close();
+    }
 }
 
 } // namespace budget

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "budget/BudgetLock.h"
 #include "budget/Sqlite.h"
 
 #include <QChar>
@@ -34,6 +35,7 @@ struct MonthYear {
 // main window and to each subsystem as it installs; tests make their own.
 struct Session {
     QString budgetPath;            // empty while no budget is named
+    BudgetLock lock;               // marks the open budget as in use; released after `db` closes
     Database db;                   // the open budget
     QString dateFormat = QStringLiteral("YYYY-MM-DD");
     QChar decimalSeparator = QChar('.');

@@ -4,11 +4,19 @@
 
 namespace budget {
 
+Database::Database(Database&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), damaged_(std::exchange(other.damaged_, false)),
+      damageObserver_(std::exchange(other.damageObserver_, {}))
+{
+}
+
 Database& Database::operator=(Database&& other) noexcept
 {
     if (this != &other) {
         close();
         db_ = std::exchange(other.db_, nullptr);
+        damaged_ = std::exchange(other.damaged_, false);
+        damageObserver_ = std::exchange(other.damageObserver_, {});
     }
     return *this;
 }
@@ -21,20 +29,60 @@ void Database::close()
         sqlite3_close_v2(std::exchange(db_, nullptr));
 }
 
+bool isDamageCode(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+void Database::markDamaged() const
+{
+    if (damaged_)
+        return;
+    damaged_ = true;
+    if (damageObserver_)
+        damageObserver_();
+}
+
+QString Database::fileName() const
+{
+    const char* name = db_ ? sqlite3_db_filename(db_, "main") : nullptr;
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+QString Database::damageDescription() const
+{
+    return QStringLiteral("The budget file %1 is damaged, so nothing more is written to it.").arg(fileName());
+}
+
 void Database::fail(int code) const
 {
+    if (isDamageCode(code)) {
+        markDamaged();
+        throw DbError(damageDescription(), code);
+    }
     const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(code));
     throw DbError(message, code);
 }
 
 void Database::exec(const QString& sql)
 {
-    char* error = nullptr;
-    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-        const QString message = error ? QString::fromUtf8(error) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_free(error);
-        throw DbError(message, rc);
+    if (!db_)
+        throw DbError(QStringLiteral("No budget is open."));
+    // One statement after the other, each stepped as prepared statements
+    // are, so that a damaged budget refuses the writes among them.
+    const QByteArray utf8 = sql.toUtf8();
+    const char* rest = utf8.constData();
+    const char* const end = rest + utf8.size();
+    while (rest < end) {
+        sqlite3_stmt* prepared = nullptr;
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, rest, int(end - rest), &prepared, &tail);
+        if (rc != SQLITE_OK)
+            fail(rc);
+        rest = tail;
+        if (prepared)
+            Statement(*this, prepared).run();
     }
 }
 
@@ -93,6 +141,8 @@ Statement& Statement::bindNull(int index)
 
 bool Statement::next()
 {
+    if (db_->isDamaged() && !sqlite3_stmt_readonly(stmt_))
+        throw DbError(db_->damageDescription(), SQLITE_CORRUPT);
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -29,11 +30,17 @@ private:
 class Statement;
 
 // One open SQLite connection; closed when destroyed.
+//
+// A database whose file turns out to be damaged is never written again:
+// the first statement that meets SQLITE_CORRUPT or SQLITE_NOTADB marks it
+// damaged (as does markDamaged(), for damage found by other means), and
+// from then on every statement that would write is refused with
+// damageDescription(). Statements that only read go on working.
 class Database {
 public:
     Database() = default;
     explicit Database(sqlite3* handle) : db_(handle) {}
-    Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+    Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -48,12 +55,27 @@ public:
     Statement prepare(const QString& sql) const;
     int changes() const;
     bool isReadOnly() const;
+    // The path of the main database file; empty for a closed or in-memory one.
+    QString fileName() const;
+
+    bool isDamaged() const { return damaged_; }
+    void markDamaged() const;
+    // Called once, when the database is first marked damaged (possibly from
+    // inside a failing statement: the observer should only take note).
+    void setDamageObserver(std::function<void()> observer) { damageObserver_ = std::move(observer); }
+    // In plain words: the file is damaged, where it is, nothing is written.
+    QString damageDescription() const;
 
     [[noreturn]] void fail(int code) const;
 
 private:
     sqlite3* db_ = nullptr;
+    mutable bool damaged_ = false;
+    std::function<void()> damageObserver_;
 };
+
+// True for the engine's codes that mean the file itself is damaged.
+bool isDamageCode(int code);
 
 // A prepared statement. Values are bound by position (1-based) and never
 // joined into the SQL text.
@@ -100,6 +122,10 @@ public:
     int columnCount() const;
 
 private:
+    friend class Database;
+    // Takes over a statement already prepared on `db`.
+    Statement(const Database& db, sqlite3_stmt* prepared) : db_(&db), stmt_(prepared) {}
+
     const Database* db_;
     sqlite3_stmt* stmt_ = nullptr;
 };

@@ -9,8 +9,8 @@ namespace budget {
 
 // The four sums of the status line.
 struct StatusTotals {
-    Money yearExpenses;  // from 1 January of today's year, later dates included
-    Money monthExpenses; // from the first of today's month, later dates included
+    Money yearExpenses;  // expenses dated in today's year
+    Money monthExpenses; // expenses dated in today's month
     Money yearIncome;    // income dated in today's year
     Money monthIncome;   // income dated in today's month
 };

@@ -2,6 +2,7 @@
 
 #include "app/BudgetCommands.h"
 #include "app/Options.h"
+#include "budget/BudgetLock.h"
 #include "budget/Dates.h"
 
 #include <QDir>
@@ -88,6 +89,41 @@ TEST(OpenBudgetSession, AFailureKeepsThePreviousBudgetWhole)
     }
 }
 
+// Two programs with the same budget: here two sessions in one test.
+TEST(OpenBudgetSession, ABudgetOpenInAnotherBudgoraIsRefused)
+{
+    AppEnvironment env;
+    const QString mine = env.makeBudget(env.file("mine.bgd"));
+    const QString shared = env.makeBudget(env.file("shared.bgd"));
+    budget::Session other;
+    app::openBudgetSession(other, shared);
+    app::openBudgetSession(env.session, mine);
+
+    try {
+        app::openBudgetSession(env.session, env.file("./shared.bgd"));
+        FAIL() << "the budget was opened twice";
+    } catch (const budget::BudgetInUse& refusal) {
+        EXPECT_TRUE(refusal.description().contains(shared)) << refusal.description().toStdString();
+    }
+    EXPECT_EQ(env.session.budgetPath, mine);
+    EXPECT_EQ(env.session.db.fileName(), mine);
+    EXPECT_TRUE(env.session.lock.isHeld());
+
+    // Nor is it replaced by a new budget under the other program.
+    const QByteArray before = env.readFile(shared);
+    EXPECT_THROW(app::createBudgetSession(env.session, shared), budget::BudgetInUse);
+    EXPECT_EQ(env.readFile(shared), before);
+    EXPECT_EQ(env.session.budgetPath, mine);
+
+    // Opening the current budget again is no second opening.
+    EXPECT_NO_THROW(app::openBudgetSession(env.session, mine));
+    testing_support::resetSession(other); // the other program ends
+    EXPECT_NO_THROW(app::openBudgetSession(env.session, shared));
+    EXPECT_FALSE(QFileInfo::exists(budget::lockFilePath(mine))) << "the budget left behind is let go";
+    EXPECT_NO_THROW(app::openBudgetSession(other, mine));
+    EXPECT_THROW(app::openBudgetSession(other, shared), budget::BudgetInUse);
+}
+
 TEST(CreateBudget, ReplacesAnExistingFileOnlyWithACompleteBudget)
 {
     AppEnvironment env;
@@ -97,8 +133,9 @@ TEST(CreateBudget, ReplacesAnExistingFileOnlyWithACompleteBudget)
     app::createBudgetSession(env.session, target);
     EXPECT_EQ(env.session.budgetPath, target);
     EXPECT_NO_THROW(budget::openBudget(target));
+    // No temporary file left; the lock file marks the budget open.
     EXPECT_EQ(QDir(env.appDir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList({QStringLiteral("old.bgd")})); // no temporary file left
+              QStringList({QStringLiteral(".old.bgd.lock"), QStringLiteral("old.bgd")}));
 }
 
 TEST(CreateBudget, AFailedCreationLosesNothing)
@@ -130,7 +167,8 @@ TEST(CreateBudget, AFailedCreationLosesNothing)
     EXPECT_THROW(app::createBudgetSession(env.session, env.file("folder.bgd")), budget::DbError);
     EXPECT_TRUE(QFileInfo(env.file("folder.bgd")).isDir());
     EXPECT_EQ(QDir(env.appDir.path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList({QStringLiteral("current.bgd"), QStringLiteral("precious.bgd")}));
+              QStringList({QStringLiteral(".current.bgd.lock"), QStringLiteral("current.bgd"),
+                           QStringLiteral("precious.bgd")}));
     EXPECT_EQ(env.session.budgetPath, current);
 }
 

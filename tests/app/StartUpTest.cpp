@@ -85,9 +85,6 @@ TEST(StartUp, ALastFileThatFailsToOpenIsSilent)
     env.writeFile(env.optionsPath(), "[Files]\r\nLastFile=" + env.file("gone.bgd").toUtf8() + "\r\n[Date]\r\nDateType=\r\n");
     const QByteArray optionsBefore = env.readFile(env.optionsPath());
     auto main = env.makeMainWindow();
-    // The entries of subsystems to come are offered once they have a command.
-    for (const char* entry : {"Exporter", "Securite", "Planif", "AutoPlanif"})
-        main->addCommand(QString::fromLatin1(entry), [](platform::Workspace&) {});
     app::Intro intro(*main);
 
     startProgram(intro);
@@ -124,7 +121,8 @@ TEST(StartUp, ReopensTheRememberedBudgetAndShowsItsTotals)
         expense("2025-12-31", 99900);  // last year
         expense("2026-01-10", 100000); // this year
         expense("2026-03-02", 6000);   // this month
-        expense("2027-01-05", 4000);   // after today, in a later year: counts in both sums
+        expense("2026-04-02", 2000);   // next month: counts in the year only
+        expense("2027-01-05", 4000);   // a later year: counts in neither sum
         income("2025-03-10", 50000);   // March of last year
         income("2026-02-01", 200000);
     }
@@ -157,8 +155,8 @@ TEST(StartUp, ReopensTheRememberedBudgetAndShowsItsTotals)
     status2->show();
     main->RefreshStatusTotals();
     const auto* label1 = main->findChild<QWidget*>(QStringLiteral("Status1"))->findChild<QLabel*>(QStringLiteral("Label1"));
-    EXPECT_EQ(label1->text(), QStringLiteral("Yearly expenses / income : 1100.00$ / 2000.00$         "
-                                             "Expenses / income of MARCH : 100.00$ / 0.00$"));
+    EXPECT_EQ(label1->text(), QStringLiteral("Yearly expenses / income : 1080.00$ / 2000.00$         "
+                                             "Expenses / income of MARCH : 60.00$ / 0.00$"));
     EXPECT_FALSE(status2->isVisibleTo(main.get()));
     EXPECT_TRUE(main->findChild<QWidget*>(QStringLiteral("Status1"))->isVisibleTo(main.get()));
 }
@@ -169,16 +167,21 @@ TEST(StartUp, ABudgetNamedOnTheCommandLineOpensAsTheOpenCommandDoes)
     const QString path = env.makeBudget(env.file("given.bgd"));
     {
         auto main = env.makeMainWindow();
-        app::StartUp(*main, path);
+        app::Intro intro(*main);
+        startProgram(intro, path);
         EXPECT_EQ(main->windowTitle(), QStringLiteral("Budgora [ ") + path + QStringLiteral(" ]"));
         EXPECT_EQ(app::ReadIniValue("Files", "LastFile", " ", env.optionsPath()), path);
         EXPECT_TRUE(menuVisible(*main, "Suivre"));
+        EXPECT_TRUE(env.dialogs.shown.empty()); // no wizard either
     }
     testing_support::resetSession(env.session);
     {
         auto main = env.makeMainWindow();
-        app::StartUp(*main, env.file("missing.bgd"));
+        app::Intro intro(*main);
+        startProgram(intro, env.file("missing.bgd"));
         EXPECT_EQ(env.dialogs.messageTexts(), QStringList({QString::fromLatin1(budget::NotABudgetMessage)}));
+        // Told over the main window, once it is on the screen and the splash has gone.
+        EXPECT_TRUE(env.dialogs.shown.front().overShownWindow);
         EXPECT_EQ(main->windowTitle(), "Budgora");
         EXPECT_FALSE(env.session.hasBudget());
     }

@@ -1,12 +1,18 @@
 #include "budget/BudgetFile.h"
 #include "budget/Schema.h"
 #include "budget/Totals.h"
+#include "support/DamagedBudget.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace budget;
 
@@ -184,6 +190,18 @@ TEST_F(BudgetFileTest, EnsureMonthFollowUpAddsOneRowPerCategoryOnce)
     EXPECT_EQ(count(db, "SELECT count(*) FROM Suivi"), 5);
 }
 
+// Budgets made by other tools may spell the month in any letter case.
+TEST_F(BudgetFileTest, EnsureMonthFollowUpFindsTheMonthWhateverItsLetterCase)
+{
+    for (const char* stored : {"December", "december", "DECEMBER", "dEcEmBeR"}) {
+        Database db = createBudget(path(QString::fromLatin1(stored) + ".bgd"));
+        db.exec("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food'), ('Car')");
+        db.prepare("INSERT INTO Suivi VALUES ('Food', 2026, ?1, NULL, 0)").bindAll(QString::fromLatin1(stored)).run();
+        EnsureMonthFollowUp(db, "DECEMBER", 2026);
+        EXPECT_EQ(count(db, "SELECT count(*) FROM Suivi"), 1) << stored;
+    }
+}
+
 TEST_F(BudgetFileTest, CompactionReplacesTheBudgetWithItsCompactedCopy)
 {
     Database db = createBudget(path());
@@ -237,15 +255,95 @@ TEST_F(BudgetFileTest, StatusTotalsUseTheDateRanges)
     Database db = createBudget(path());
     db.exec("INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement) VALUES"
             " ('Food', '2025-12-31', 10000, 'Cash'), ('Food', '2026-01-10', 12345000, 'Cash'),"
-            " ('Food', '2026-03-02', 1000000, 'Cash'), ('Food', '2027-05-01', 50000, 'Cash')");
+            " ('Food', '2026-03-02', 1000000, 'Cash'), ('Food', '2026-03-31', 70000, 'Cash'),"
+            " ('Food', '2026-04-01', 200000, 'Cash'), ('Food', '2026-12-31', 30000, 'Cash'),"
+            " ('Food', '2027-05-01', 50000, 'Cash')");
     db.exec("INSERT INTO Revenus VALUES ('Work', NULL, '2026-02-01', 20000000), ('Work', NULL, '2027-03-01', 10000)");
     const StatusTotals totals = computeStatusTotals(db, QDate(2026, 3, 15));
-    EXPECT_EQ(totals.yearExpenses, Money::parse("1339.50")) << "later dates count, earlier years do not";
-    EXPECT_EQ(totals.monthExpenses, Money::parse("105"));
+    EXPECT_EQ(totals.yearExpenses, Money::parse("1364.50")) << "1 January to 31 December, no other year";
+    EXPECT_EQ(totals.monthExpenses, Money::parse("107")) << "the first to the last of the month, nothing later";
     EXPECT_EQ(totals.yearIncome, Money::parse("2000"));
     EXPECT_EQ(totals.monthIncome, Money());
     EXPECT_EQ(categorySpending(db, "FOOD", QDate(2026, 3, 1), QDate(2026, 3, 15)), Money::parse("100"));
     EXPECT_FALSE(categorySpending(db, "Car", QDate(2026, 3, 1), QDate(2026, 3, 15)).has_value());
+}
+
+// The four sums stay answered by the date indexes alone, both bounds
+// included, whatever the size of the budget.
+TEST_F(BudgetFileTest, StatusSumsReadTheDateIndexesAlone)
+{
+    Database db = createBudget(path());
+    QStringList statements;
+    const auto record = [](unsigned, void* context, void* statement, void*) {
+        char* sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(statement));
+        static_cast<QStringList*>(context)->append(QString::fromUtf8(sql));
+        sqlite3_free(sql);
+        return 0;
+    };
+    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, record, &statements);
+    computeStatusTotals(db, QDate(2026, 3, 15));
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+
+    ASSERT_EQ(statements.size(), 4);
+    for (const QString& sql : statements) {
+        Statement plan = db.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+        QStringList steps;
+        while (plan.next())
+            steps << plan.text(3);
+        ASSERT_EQ(steps.size(), 1) << sql.toStdString();
+        EXPECT_TRUE(steps[0].contains("USING COVERING INDEX") && steps[0].contains(">?") && steps[0].contains("<?"))
+            << steps[0].toStdString();
+    }
+}
+
+TEST_F(BudgetFileTest, CompactionLeavesABudgetThatIsNoLongerTheOneOpened)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> change;
+    };
+    const Case cases[] = {
+        {"a newer budget written over it",
+         [&](const QString& budget) {
+             Database newer = createBudget(path("newer.bgd"));
+             newer.exec("INSERT INTO Mode VALUES ('Visa'), ('Card')");
+             newer.close();
+             ASSERT_EQ(std::rename(QFile::encodeName(path("newer.bgd")).constData(),
+                                   QFile::encodeName(budget).constData()),
+                       0);
+         }},
+        {"removed", [](const QString& budget) { ASSERT_TRUE(QFile::remove(budget)); }},
+    };
+    for (const Case& c : cases) {
+        const QString budget = path(QString::fromLatin1(c.name) + ".bgd");
+        Database db = createBudget(budget);
+        db.exec("INSERT INTO Mode VALUES ('Cash')");
+        c.change(budget);
+        const QByteArray after = testing_support::fileBytes(budget);
+        EXPECT_FALSE(CompactBudget(db, budget, path("n_budget.mbd"))) << c.name;
+        EXPECT_FALSE(db.isOpen()) << c.name;
+        EXPECT_EQ(testing_support::fileBytes(budget), after) << c.name;
+        EXPECT_EQ(QFileInfo::exists(budget), !after.isEmpty()) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(path("n_budget.mbd"))) << c.name;
+    }
+}
+
+TEST_F(BudgetFileTest, CompactionKeepsTheOwnerGroupAndPermissions)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a budget to another user";
+    Database db = createBudget(path());
+    db.exec("INSERT INTO Mode VALUES ('Cash')");
+    const QByteArray file = QFile::encodeName(path());
+    ASSERT_EQ(::chown(file.constData(), 4321, 8765), 0);
+    ASSERT_EQ(::chmod(file.constData(), 0640), 0);
+
+    ASSERT_TRUE(CompactBudget(db, path(), path("n_budget.mbd")));
+    struct stat after {};
+    ASSERT_EQ(::stat(file.constData(), &after), 0);
+    EXPECT_EQ(after.st_uid, 4321u);
+    EXPECT_EQ(after.st_gid, 8765u);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
 }
 
 TEST_F(BudgetFileTest, WritesToABudgetRemovedWhileOpenAreRefused)

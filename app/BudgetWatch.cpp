@@ -1,0 +1,150 @@
+#include "app/BudgetWatch.h"
+
+#include "budget/Session.h"
+#include "platform/Services.h"
+#include "platform/UserDialogs.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace app {
+
+namespace {
+
+// A check that stepped aside for a save starts again after this pause.
+constexpr int RetryAfterMs = 2000;
+// Notices wait for a modal dialog to close, looking again this often.
+constexpr int NoticePollMs = 200;
+
+QString lockNotice(const QString& budgetFile, const QString& problem)
+{
+    return QStringLiteral("The budget %1 is open, but Budgora could not mark it as in use (%2).\n\n"
+                          "Another Budgora could open it at the same time, and the changes made in one could then "
+                          "overwrite those made in the other.")
+        .arg(budgetFile, problem);
+}
+
+} // namespace
+
+BudgetWatch::BudgetWatch(QWidget& window, budget::Session& session)
+    : QObject(&window), window_(window), session_(session)
+{
+    window_.installEventFilter(this);
+}
+
+BudgetWatch::~BudgetWatch()
+{
+    stop();
+    session_.db.setDamageObserver({}); // it would call this object
+}
+
+QString BudgetWatch::damageNotice(const QString& budgetFile)
+{
+    return QStringLiteral("The budget file %1 is damaged.\n\n"
+                          "Budgora goes on showing what can still be read from it, but writes nothing more to it: "
+                          "new expenses and other changes are not saved, and the file is not compacted when the "
+                          "program ends. Open a security copy of this budget, or have the file repaired.")
+        .arg(budgetFile);
+}
+
+void BudgetWatch::budgetOpened()
+{
+    stop();
+    const unsigned generation = generation_;
+    budget::Database& db = session_.db;
+    db.setDamageObserver([this, generation, file = db.fileName()] {
+        // Called inside a failing statement: the notice waits for the event loop.
+        if (generation == generation_)
+            tell(damageNotice(file));
+    });
+    // A budget that cannot be written cannot be overwritten either.
+    if (!session_.lock.problem().isEmpty() && !db.isReadOnly())
+        tell(lockNotice(db.fileName(), session_.lock.problem()));
+    if (window_.isVisible())
+        QTimer::singleShot(0, this, [this, generation] { startCheck(generation); });
+    else
+        startWhenShown_ = true;
+}
+
+void BudgetWatch::stop()
+{
+    if (check_)
+        check_->stop();
+    if (thread_.joinable())
+        thread_.join();
+    check_.reset();
+    startWhenShown_ = false;
+    ++generation_; // results and retries of the check that ran are dropped
+}
+
+void BudgetWatch::startCheck(unsigned generation)
+{
+    if (generation != generation_ || thread_.joinable() || !session_.hasBudget() || session_.db.isDamaged())
+        return;
+    check_ = std::make_shared<budget::IntegrityCheck>(session_.db.fileName());
+    thread_ = std::thread([this, check = check_, generation] {
+        const budget::IntegrityReport report = check->run();
+        // Posted to this object: dropped if it is gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, generation, report] { checkFinished(generation, report); }, Qt::QueuedConnection);
+    });
+}
+
+void BudgetWatch::checkFinished(unsigned generation, const budget::IntegrityReport& report)
+{
+    if (generation != generation_)
+        return; // stop() has joined that thread already
+    if (thread_.joinable())
+        thread_.join(); // its last step was to post this call
+    check_.reset();
+    switch (report.verdict) {
+    case budget::IntegrityVerdict::Damaged:
+        session_.db.markDamaged();
+        break;
+    case budget::IntegrityVerdict::Interrupted:
+        QTimer::singleShot(RetryAfterMs, this, [this, generation] { startCheck(generation); });
+        break;
+    case budget::IntegrityVerdict::Sound:
+    case budget::IntegrityVerdict::Unchecked:
+        break;
+    }
+}
+
+void BudgetWatch::tell(const QString& text)
+{
+    notices_ << text;
+    if (noticesScheduled_)
+        return;
+    noticesScheduled_ = true;
+    QTimer::singleShot(0, this, &BudgetWatch::showNotices);
+}
+
+void BudgetWatch::showNotices()
+{
+    if (!window_.isVisible())
+        return; // shown again with the window
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(NoticePollMs, this, &BudgetWatch::showNotices);
+        return;
+    }
+    noticesScheduled_ = false;
+    while (!notices_.isEmpty())
+        platform::dialogs().information(&window_, QStringLiteral("Information"), notices_.takeFirst());
+}
+
+bool BudgetWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &window_ && event->type() == QEvent::Show) {
+        if (startWhenShown_) {
+            startWhenShown_ = false;
+            QTimer::singleShot(0, this, [this, generation = generation_] { startCheck(generation); });
+        }
+        if (!notices_.isEmpty())
+            QTimer::singleShot(0, this, &BudgetWatch::showNotices);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace app

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "budget/BudgetFile.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <thread>
+
+class QWidget;
+
+namespace budget {
+struct Session;
+}
+
+namespace app {
+
+// Looks after the open budget for the main window. Once the window is up it
+// runs the budget's integrity check on a thread of its own (a second,
+// read-only connection), and it tells the person, once per budget, when the
+// budget turns out damaged (found by the check or by any statement: from
+// then on the budget's Database refuses every write) or when the budget
+// could not be locked against other Budgoras. Notices wait until the window
+// is visible and no modal dialog is up.
+class BudgetWatch : public QObject {
+    Q_OBJECT
+public:
+    BudgetWatch(QWidget& window, budget::Session& session);
+    ~BudgetWatch() override;
+
+    // The session's budget was just opened or created.
+    void budgetOpened();
+    // Ends a running check and waits for its thread; the budget file may
+    // then be replaced or closed.
+    void stop();
+    // Shows `text` over the window as soon as it can (title "Information").
+    void tell(const QString& text);
+
+    // The notice of a damaged budget.
+    static QString damageNotice(const QString& budgetFile);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void startCheck(unsigned generation);
+    void checkFinished(unsigned generation, const budget::IntegrityReport& report);
+    void showNotices();
+
+    QWidget& window_;
+    budget::Session& session_;
+    std::shared_ptr<budget::IntegrityCheck> check_; // the one running on thread_
+    std::thread thread_;
+    unsigned generation_ = 0; // a new one for every budget and every stop
+    bool startWhenShown_ = false;
+    bool noticesScheduled_ = false;
+    QStringList notices_;
+};
+
+} // namespace app

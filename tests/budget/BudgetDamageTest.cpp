@@ -1,0 +1,163 @@
+#include "budget/BudgetFile.h"
+#include "budget/Expenses.h"
+#include "budget/Schema.h"
+#include "support/DamagedBudget.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using namespace budget;
+using testing_support::damagePage;
+using testing_support::fileBytes;
+using testing_support::leafPagesOf;
+using testing_support::rootPageOf;
+
+namespace {
+
+class BudgetDamageTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // A budget whose expenses span many pages, with a category.
+    QString manyPages(const QString& name) const
+    {
+        const QString file = path(name);
+        Database db = createBudget(file);
+        db.exec("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food')");
+        db.close();
+        testing_support::addManyExpenses(file, 3000);
+        return file;
+    }
+
+    static qint64 count(const Database& db, const char* sql)
+    {
+        Statement s = db.prepare(QString::fromUtf8(sql));
+        s.next();
+        return s.integer(0);
+    }
+
+    static int middleOf(const std::vector<int>& pages) { return pages.at(pages.size() / 2); }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(BudgetDamageTest, DamageThatOrdinaryReadsMeetIsRefusedAtOpen)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> damage;
+    };
+    const Case cases[] = {
+        {"the page of the first expenses", [](const QString& f) { damagePage(f, leafPagesOf(f, "Dépenses").front()); }},
+        {"the page of the last expenses", [](const QString& f) { damagePage(f, leafPagesOf(f, "Dépenses").back()); }},
+        {"the root of the expenses", [](const QString& f) { damagePage(f, rootPageOf(f, "Dépenses")); }},
+        {"the only page of an empty table", [](const QString& f) { damagePage(f, rootPageOf(f, "Mode")); }},
+        {"bytes added after the last page",
+         [](const QString& f) {
+             QFile file(f);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write(QByteArray(100, 'x'));
+         }},
+    };
+    for (const Case& c : cases) {
+        const QString file = manyPages(QString::fromLatin1(c.name) + ".bgd");
+        c.damage(file);
+        EXPECT_THROW(openBudget(file), DbError) << c.name;
+    }
+}
+
+TEST_F(BudgetDamageTest, DamageInsideATableIsFoundByTheCheck)
+{
+    const QString file = manyPages("inside.bgd");
+    EXPECT_EQ(IntegrityCheck(file).run().verdict, IntegrityVerdict::Sound);
+
+    damagePage(file, middleOf(leafPagesOf(file, "Dépenses")));
+    EXPECT_NO_THROW(openBudget(file)) << "opening reads the edges of the tables, not all of them";
+    EXPECT_EQ(IntegrityCheck(file).run().verdict, IntegrityVerdict::Damaged);
+}
+
+TEST_F(BudgetDamageTest, ABudgetFoundDamagedAfterOpeningIsNeverWrittenAgain)
+{
+    const QString file = manyPages("after.bgd");
+    Database db = openBudget(file);
+    int told = 0;
+    db.setDamageObserver([&] { ++told; });
+    damagePage(file, middleOf(leafPagesOf(file, "Dépenses")));
+    const QByteArray damaged = fileBytes(file);
+
+    try {
+        count(db, "SELECT sum(length(Description)) FROM \"Dépenses\"");
+        FAIL() << "the damaged page was read without complaint";
+    } catch (const DbError& error) {
+        EXPECT_TRUE(error.description().contains(file)) << error.description().toStdString();
+    }
+    EXPECT_TRUE(db.isDamaged());
+
+    // Every write is refused in the same words; what is sound is still read.
+    const std::function<void()> writes[] = {
+        [&] { db.exec("INSERT INTO Mode VALUES ('Visa')"); },
+        [&] { db.exec("BEGIN IMMEDIATE"); },
+        [&] { insertExpense(db, {"Food", QDate(2026, 3, 1), Money::parse("12").value(), "Cash", {}, {}, {}}); },
+        [&] { EnsureMonthFollowUp(db, "APRIL", 2026); },
+    };
+    for (const auto& write : writes) {
+        try {
+            write();
+            ADD_FAILURE() << "a write was accepted";
+        } catch (const DbError& refusal) {
+            EXPECT_EQ(refusal.description(), db.damageDescription());
+        }
+    }
+    EXPECT_EQ(count(db, "SELECT count(*) FROM \"Type de dépenses\""), 1);
+    EXPECT_EQ(told, 1) << "told once";
+
+    EXPECT_FALSE(CompactBudget(db, file, path("n_budget.mbd")));
+    EXPECT_EQ(fileBytes(file), damaged);
+    EXPECT_FALSE(QFileInfo::exists(path("n_budget.mbd")));
+}
+
+// A save made while the check reads the file does not wait for the check:
+// the check steps aside and is run again later.
+TEST_F(BudgetDamageTest, TheCheckStepsAsideForAWriter)
+{
+    const QString file = manyPages("busy.bgd");
+    IntegrityCheck check(file);
+    check.begin(); // holds the file's read lock from here
+
+    bool written = false;
+    std::thread writer([&] {
+        try {
+            Database db = openBudget(file);
+            db.exec("INSERT INTO Mode VALUES ('Cash')");
+            written = true;
+        } catch (const DbError&) {
+        }
+    });
+    // Once the writer waits for the lock, no new reader is let in.
+    sqlite3* probe = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &probe, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const auto readerLetIn = [&] {
+        return sqlite3_exec(probe, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_BUSY;
+    };
+    for (int i = 0; i < 5000 && readerLetIn(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    sqlite3_close(probe);
+
+    EXPECT_EQ(check.run().verdict, IntegrityVerdict::Interrupted);
+    writer.join();
+    EXPECT_TRUE(written);
+
+    IntegrityCheck stopped(file);
+    stopped.stop();
+    EXPECT_EQ(stopped.run().verdict, IntegrityVerdict::Interrupted) << "a stopped check does not start";
+}

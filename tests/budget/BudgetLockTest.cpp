@@ -1,0 +1,84 @@
+#include "budget/BudgetFile.h"
+#include "budget/BudgetLock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace budget;
+
+namespace {
+
+class BudgetLockTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        budget = dir.filePath(QStringLiteral("home.bgd"));
+        createBudget(budget).close();
+    }
+    QTemporaryDir dir;
+    QString budget;
+};
+
+} // namespace
+
+// Two programs (here two openings in one process) never hold one budget.
+TEST_F(BudgetLockTest, ASecondOpeningIsRefusedUntilTheFirstLetsGo)
+{
+    BudgetLock first = BudgetLock::acquire(budget);
+    EXPECT_TRUE(first.isHeld());
+    EXPECT_TRUE(first.problem().isEmpty());
+    ASSERT_TRUE(QFile::link(budget, dir.filePath(QStringLiteral("link.bgd"))));
+
+    const QString spellings[] = {budget, dir.filePath(QStringLiteral("./home.bgd")),
+                                 dir.filePath(QStringLiteral("link.bgd"))};
+    for (const QString& spelling : spellings) {
+        try {
+            BudgetLock::acquire(spelling);
+            ADD_FAILURE() << "a second lock was granted through " << spelling.toStdString();
+        } catch (const BudgetInUse& refusal) {
+            EXPECT_TRUE(refusal.description().contains(budget)) << refusal.description().toStdString();
+        }
+    }
+
+    BudgetLock moved = std::move(first); // the lock goes with the object
+    EXPECT_THROW(BudgetLock::acquire(budget), BudgetInUse);
+    moved.release();
+    EXPECT_FALSE(QFileInfo::exists(lockFilePath(budget))) << "no lock file left behind";
+    EXPECT_TRUE(BudgetLock::acquire(budget).isHeld());
+}
+
+TEST_F(BudgetLockTest, ALockFileLeftByACrashedProgramIsTakenOver)
+{
+    QFile leftOver(lockFilePath(budget));
+    ASSERT_TRUE(leftOver.open(QIODevice::WriteOnly));
+    leftOver.write("left by a program that ended without releasing it");
+    leftOver.close();
+
+    const BudgetLock lock = BudgetLock::acquire(budget);
+    EXPECT_TRUE(lock.isHeld());
+    EXPECT_THROW(BudgetLock::acquire(budget), BudgetInUse);
+}
+
+TEST_F(BudgetLockTest, WhereNoLockCanBeMadeTheBudgetIsStillOpenedAndTheReasonKept)
+{
+    // Something that is not a lock file stands in its place.
+    ASSERT_TRUE(QDir().mkdir(lockFilePath(budget)));
+    const BudgetLock blocked = BudgetLock::acquire(budget);
+    EXPECT_FALSE(blocked.isHeld());
+    EXPECT_TRUE(blocked.problem().contains(lockFilePath(budget))) << blocked.problem().toStdString();
+    ASSERT_TRUE(QDir().rmdir(lockFilePath(budget)));
+
+    // A read-only directory (root writes in it all the same).
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        const BudgetLock readOnly = BudgetLock::acquire(budget);
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_FALSE(readOnly.isHeld());
+        EXPECT_TRUE(readOnly.problem().contains(lockFilePath(budget))) << readOnly.problem().toStdString();
+    }
+}

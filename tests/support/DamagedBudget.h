@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+namespace testing_support {
+
+// Adds `count` expenses with long descriptions to the budget at `path`, in
+// one transaction, so that the expenses table spans many pages.
+void addManyExpenses(const QString& path, int count);
+
+// The leaf pages of a table's tree, from the first row's to the last row's.
+std::vector<int> leafPagesOf(const QString& path, const QString& table);
+
+// The page that holds the root of a table's tree.
+int rootPageOf(const QString& path, const QString& table);
+
+// Overwrites page `page` (1 is the first) of the file with garbage, without
+// touching the file's header.
+void damagePage(const QString& path, int page);
+
+QByteArray fileBytes(const QString& path);
+
+} // namespace testing_support
