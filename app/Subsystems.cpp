@@ -1,12 +1,14 @@
 #include "app/Subsystems.h"
 
 #include "expenses/Install.h"
+#include "planning/Install.h"
 
 namespace app {
 
 void installSubsystems(platform::Registry& registry, budget::Session& session)
 {
     expenses::install(registry, session);
+    planning::install(registry, session);
 }
 
 } // namespace app
