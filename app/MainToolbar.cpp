@@ -4,9 +4,14 @@
 #include "app/MainMenus.h"
 #include "platform/Twips.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 namespace app {
 
@@ -20,7 +25,111 @@ QRect pixelsOf(const ToolbarGeometry::Rect& r)
             platform::twipsToPixels(r.height)};
 }
 
+bool isPressKey(const QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Select:
+        return event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    default:
+        return false;
+    }
+}
+
+// What assistive tools see of a toolbar button: a button named by its
+// tooltip, with the press action.
+class AccessibleToolbarButton final : public QAccessibleWidget {
+public:
+    explicit AccessibleToolbarButton(CoolBarFrame* button) : QAccessibleWidget(button, QAccessible::Button) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return widget()->toolTip();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction())
+            static_cast<CoolBarFrame*>(widget())->click();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {QStringLiteral("Space")}; }
+};
+
+QAccessibleInterface* toolbarButtonAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(CoolBarFrame::staticMetaObject.className()) && object && object->isWidgetType())
+        return new AccessibleToolbarButton(static_cast<CoolBarFrame*>(object));
+    return nullptr;
+}
+
 } // namespace
+
+CoolBarFrame::CoolBarFrame(MainToolbar& toolbar, int index) : QFrame(&toolbar), toolbar_(toolbar), index_(index)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(toolbarButtonAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
+    setObjectName(QStringLiteral("CoolBar_%1").arg(index));
+    setFrameStyle(QFrame::NoFrame);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void CoolBarFrame::click()
+{
+    toolbar_.ButtonDown(index_);
+    toolbar_.ButtonUp(index_);
+}
+
+void CoolBarFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (!isPressKey(event)) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        toolbar_.ButtonDown(index_);
+}
+
+void CoolBarFrame::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!isPressKey(event)) {
+        QFrame::keyReleaseEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        toolbar_.ButtonUp(index_); // a button at rest (pressed elsewhere) stays so
+}
+
+void CoolBarFrame::focusInEvent(QFocusEvent* event)
+{
+    QFrame::focusInEvent(event);
+    update();
+}
+
+void CoolBarFrame::focusOutEvent(QFocusEvent* event)
+{
+    toolbar_.cancelPress(index_);
+    QFrame::focusOutEvent(event);
+    update();
+}
+
+void CoolBarFrame::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (!hasFocus())
+        return;
+    // The focus shows around the picture.
+    QStylePainter painter(this);
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = rect().adjusted(2, 2, -2, -2);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+}
 
 MainToolbar::MainToolbar(QWidget* parent) : QWidget(parent)
 {
@@ -39,9 +148,7 @@ MainToolbar::MainToolbar(QWidget* parent) : QWidget(parent)
     ImgBackground->installEventFilter(this);
 
     for (int index = 0; index < ToolbarGeometry::ButtonCount; ++index) {
-        auto* frame = new QFrame(this);
-        frame->setObjectName(QStringLiteral("CoolBar_%1").arg(index));
-        frame->setFrameStyle(QFrame::NoFrame);
+        auto* frame = new CoolBarFrame(*this, index);
         auto* picture = new QLabel(this);
         picture->setObjectName(QStringLiteral("CoolBarImageColor_%1").arg(index));
         picture->setScaledContents(true);
@@ -61,6 +168,9 @@ MainToolbar::MainToolbar(QWidget* parent) : QWidget(parent)
         picture->raise();
         offerButton(index, button.offeredAtStart);
     }
+    // The Tab key goes from left to right.
+    for (int position = 1; position < ToolbarGeometry::ButtonCount; ++position)
+        setTabOrder(CoolBar.at(ToolbarGeometry::indexAt(position - 1)), CoolBar.at(ToolbarGeometry::indexAt(position)));
 }
 
 void MainToolbar::offerButton(int index, bool offered)
@@ -103,6 +213,12 @@ void MainToolbar::ButtonUp(int index)
         return;
     applyGeometry(index);
     emit buttonReleased(index);
+}
+
+void MainToolbar::cancelPress(int index)
+{
+    if (geometry_.release(index))
+        applyGeometry(index);
 }
 
 void MainToolbar::ClearToolbarHighlight()

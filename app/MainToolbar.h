@@ -2,6 +2,7 @@
 
 #include "app/ToolbarGeometry.h"
 
+#include <QFrame>
 #include <QWidget>
 
 #include <array>
@@ -10,6 +11,32 @@ class QFrame;
 class QLabel;
 
 namespace app {
+
+class MainToolbar;
+
+// The frame of a toolbar button (CoolBar_i): it takes the mouse with its
+// picture, and the keyboard: Tab reaches it, Space or Enter press and
+// release it as the mouse does. Assistive tools see a button named by its
+// tooltip that they can press.
+class CoolBarFrame final : public QFrame {
+    Q_OBJECT
+public:
+    CoolBarFrame(MainToolbar& toolbar, int index);
+    int index() const { return index_; }
+    // Presses and releases the button, as a click does.
+    void click();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    MainToolbar& toolbar_;
+    int index_;
+};
 
 // The picture toolbar of the main window (Picture1): nine buttons, each a
 // frame with its picture on it, bordered while the pointer is over it,
@@ -25,6 +52,8 @@ public:
     void MoveMouse(int index);
     void ButtonDown(int index);
     void ButtonUp(int index);
+    // Puts a pressed button back at rest without running its command.
+    void cancelPress(int index);
     void ClearToolbarHighlight();
     int highlightedButton() const { return highlightedButton_; }
     const ToolbarGeometry& geometry() const { return geometry_; }
@@ -41,7 +70,7 @@ private:
     void setBorder(int index, bool shown);
 
     QLabel* ImgBackground = nullptr;
-    std::array<QFrame*, ToolbarGeometry::ButtonCount> CoolBar{};
+    std::array<CoolBarFrame*, ToolbarGeometry::ButtonCount> CoolBar{};
     std::array<QLabel*, ToolbarGeometry::ButtonCount> CoolBarImageColor{};
     ToolbarGeometry geometry_;
     int highlightedButton_ = -1;

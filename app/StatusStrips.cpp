@@ -25,7 +25,9 @@ QFrame* strip(const QString& name, QWidget* parent)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
-    frame->setFixedHeight(platform::twipsToPixels(315));
+    // One line of the designed height at least; a line too long for the
+    // window's width wraps and the strip grows.
+    frame->setMinimumHeight(platform::twipsToPixels(315));
     auto* layout = new QHBoxLayout(frame);
     layout->setContentsMargins(1, 1, 1, 1);
     frame->hide();
@@ -38,6 +40,7 @@ StatusStrips::StatusStrips(QWidget* parent)
     : Status1(strip(QStringLiteral("Status1"), parent)), Status2(strip(QStringLiteral("Status2"), parent))
 {
     Label1 = boxedLabel(QStringLiteral("Label1"), Status1);
+    Label1->setWordWrap(true);
     Status1->layout()->addWidget(Label1);
     for (int i = 2; i <= 6; ++i)
         Status2->layout()->addWidget(boxedLabel(QStringLiteral("Label%1").arg(i), Status2));

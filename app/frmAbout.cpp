@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace app {
 
 frmAbout::frmAbout(platform::Workspace* workspace, QWidget* parent) : QDialog(parent), workspace_(workspace)
@@ -74,7 +76,11 @@ frmAbout::frmAbout(platform::Workspace* workspace, QWidget* parent) : QDialog(pa
     layout->addSpacing(12);
     layout->addLayout(buttons);
 
-    setFixedSize(platform::twipsToPixels(6105), platform::twipsToPixels(3735));
+    // The designed size is the least it takes; a larger font makes it larger.
+    const QSize designed(platform::twipsToPixels(6105), platform::twipsToPixels(3735));
+    const int width = std::max(designed.width(), layout->totalSizeHint().width());
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalSizeHint().height();
+    setFixedSize(width, std::max(designed.height(), height));
 }
 
 void frmAbout::showEvent(QShowEvent* event)

@@ -101,7 +101,9 @@ Calcula::Calcula(QLineEdit& amountBox, QWidget& saveButton, QChar separator, QWi
     layout->addWidget(display_);
     layout->addLayout(keys);
     layout->addWidget(acceptHint);
-    setFixedSize(sizeHint());
+    // The window keeps the size its keys and texts need; a longer display
+    // makes it wider.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
 
     for (QLabel* key : digitKeys_ + operatorKeys_)
         key->installEventFilter(this);

@@ -19,13 +19,16 @@ Calendrier::Calendrier(platform::Workspace& workspace, const budget::Session& se
 {
     setObjectName(QStringLiteral("Calendrier"));
     setWindowFlags(Qt::FramelessWindowHint);
-    setFixedSize(platform::twipsToPixels(4515), platform::twipsToPixels(2385));
 
     calendar_ = new QCalendarWidget(this);
     calendar_->setObjectName(QStringLiteral("Calendar1"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(calendar_);
+    // The designed size is the least it takes: the month's name, the day
+    // names and the six weeks show whole in the fonts of the moment.
+    const QSize designed(platform::twipsToPixels(4515), platform::twipsToPixels(2385));
+    setFixedSize(calendar_->sizeHint().expandedTo(designed));
 
     QDate date = platform::today();
     if (const platform::CalendarClient* field = client()) {
@@ -125,7 +128,10 @@ bool Calendrier::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             closeSoon();
-            return true;
+            // The part that has the key first takes what was typed into it
+            // (a date typed over the days, a year); the key goes no further
+            // than the calendar.
+            return watched == calendar_;
         }
     }
     return QWidget::eventFilter(watched, event);

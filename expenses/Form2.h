@@ -30,7 +30,8 @@ namespace expenses {
 //
 // Its sources: Form2.cpp (state, activation, category and date), Form2Layout.cpp
 // (the controls), Form2Keys.cpp (keyboard and mouse), Form2Commands.cpp (save,
-// categories, payment modes, stores and cities).
+// categories, payment modes, stores and cities); its drop-down lists are
+// EntryLists, its button pictures EntryPictures.
 class Form2 : public QWidget, public platform::WorkingWindow, public platform::CalendarClient {
     Q_OBJECT
 public:
@@ -57,6 +58,10 @@ public:
     void activated() override;
     QDate calendarDate() const override;
     void setCalendarDate(QDate date) override;
+
+    // The window has one size, the one its controls need in the fonts of the
+    // moment: its frame inside the main window never cuts it.
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

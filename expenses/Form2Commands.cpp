@@ -67,6 +67,11 @@ void Form2::refillAll(QComboBox* list, bool stores)
 void Form2::chooseFromAll(QComboBox* all, QComboBox* list)
 {
     const QString name = all->currentText();
+    {
+        // Only the drop-down button of the list of all names shows.
+        const QSignalBlocker blocker(all);
+        all->setCurrentIndex(-1);
+    }
     if (name.isEmpty())
         return;
     list->addItem(name);

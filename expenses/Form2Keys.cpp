@@ -43,12 +43,13 @@ bool Form2::eventFilter(QObject* watched, QEvent* event)
                 EffacerMode();
         } else if (watched == purchaseDate_ && type == QEvent::KeyPress && !purchaseDate_->currentText().isEmpty()) {
             // With a date shown, Enter opens the calendar and typed characters
-            // are discarded; arrow keys still choose the date type.
+            // are discarded; arrow keys still choose the date type and Tab
+            // moves on.
             if (isEnter(key)) {
                 openCalendar();
                 return true;
             }
-            if (!key->text().isEmpty())
+            if (!key->text().isEmpty() && key->text().front().isPrint())
                 return true;
         } else if (watched == stores_ && type == QEvent::KeyPress && isEnter(key) && !stores_->currentText().isEmpty()) {
             cities_->setFocus();

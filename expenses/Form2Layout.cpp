@@ -1,5 +1,7 @@
 #include "expenses/Form2.h"
 
+#include "expenses/EntryLists.h"
+#include "expenses/EntryPictures.h"
 #include "expenses/Form2Support.h"
 #include "platform/AmountEdit.h"
 
@@ -13,10 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <functional>
 
 namespace expenses {
@@ -25,68 +26,58 @@ using namespace form2;
 
 namespace {
 
-// A drop-down list that refills itself each time its list is opened.
-class RefillingComboBox final : public QComboBox {
-public:
-    RefillingComboBox(std::function<void()> refill, QWidget* parent) : QComboBox(parent), refill_(std::move(refill)) {}
-    void showPopup() override
-    {
-        refill_();
-        QComboBox::showPopup();
-    }
-
-private:
-    std::function<void()> refill_;
-};
-
-// Two drop-down lists in one place: the back one slightly wider, so that only
-// its drop-down button shows beside the front one's.
-class BehindPair final : public QWidget {
-public:
-    BehindPair(QComboBox* front, QComboBox* back, QWidget* parent) : QWidget(parent), front_(front), back_(back)
-    {
-        front_->setParent(this);
-        back_->setParent(this);
-        front_->raise();
-    }
-    QSize sizeHint() const override
-    {
-        const QSize size = front_->sizeHint();
-        return {std::max(size.width(), 160) + arrowWidth(), size.height()};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void resizeEvent(QResizeEvent*) override
-    {
-        back_->setGeometry(0, 0, width(), height());
-        front_->setGeometry(0, 0, width() - arrowWidth(), height());
-    }
-
-private:
-    int arrowWidth() const { return style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 6; }
-    QComboBox* front_;
-    QComboBox* back_;
-};
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& tip, const QString& glyph)
+QPushButton* button(QWidget* parent, const QString& name, const QString& tip, EntryPicture picture)
 {
-    auto* b = new QPushButton(glyph, parent);
+    // A picture and no caption: the tooltip is its only text, and its name
+    // for assistive tools.
+    auto* b = new QPushButton(parent);
     b->setObjectName(name);
+    b->setIcon(entryPicture(picture));
     b->setToolTip(tip);
-    b->setFixedWidth(32);
+    b->setAccessibleName(tip);
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
-QComboBox* dropDown(QWidget* parent, const QString& name, const QString& tip = {})
+EntryComboBox* dropDown(QWidget* parent, const QString& name, const QString& tip = {})
 {
-    auto* box = new QComboBox(parent);
+    auto* box = new EntryComboBox(parent);
     box->setObjectName(name);
     box->setToolTip(tip);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(18);
     return box;
+}
+
+AllNamesComboBox* allNames(QWidget* parent, const QString& name, const QString& tip, std::function<void()> refill)
+{
+    auto* box = new AllNamesComboBox(std::move(refill), parent);
+    box->setObjectName(name);
+    box->setToolTip(tip);
+    box->setAccessibleName(tip);
+    return box;
+}
+
+// A label names the control beside it: its buddy, and the control's
+// accessible name is the label's text without its colon.
+void names(QLabel* label, QWidget* control)
+{
+    label->setBuddy(control);
+    QString name = label->text().trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    control->setAccessibleName(name.trimmed());
+}
+
+// A list and the drop-down button of the list of all names, side by side.
+QHBoxLayout* pairRow(QComboBox* list, QComboBox* all)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(list, 1);
+    row->addWidget(all);
+    return row;
 }
 
 QLabel* label(QWidget* parent, const QString& name, const QString& text, Qt::Alignment alignment = Qt::AlignLeft)
@@ -112,9 +103,10 @@ void Form2::buildControls()
     categories_ = new QListWidget(frame1);
     categories_->setObjectName(QStringLiteral("List1"));
     categories_->setMinimumWidth(200);
-    auto* addCategory = button(frame1, QStringLiteral("Command5_0"), QStringLiteral("Add a new category"), "+");
+    categories_->setAccessibleName(frame1->title());
+    auto* addCategory = button(frame1, QStringLiteral("Command5_0"), QStringLiteral("Add a new category"), EntryPicture::Add);
     auto* eraseCategory = button(frame1, QStringLiteral("Command5_1"), QStringLiteral("Erase the active category"),
-                                 QStringLiteral("\u2212"));
+                                 EntryPicture::Erase);
     auto* categoryButtons = new QVBoxLayout;
     categoryButtons->addWidget(addCategory);
     categoryButtons->addWidget(eraseCategory);
@@ -126,31 +118,37 @@ void Form2::buildControls()
     // Date, payment mode and amount.
     auto* frame3 = new QGroupBox(QStringLiteral("Detailed information"), this);
     frame3->setObjectName(QStringLiteral("Frame3"));
+    auto* dateLabel = label(frame3, QStringLiteral("Label7"), QStringLiteral("Purchase date / date type : "));
     purchaseDate_ = dropDown(frame3, QStringLiteral("MaskAchat"));
     auto* calendar = button(frame3, QStringLiteral("Command1"), QStringLiteral("Choose a new date with the calendar"),
-                            QStringLiteral("\u25a6"));
+                            EntryPicture::Calendar);
+    auto* modeLabel = label(frame3, QStringLiteral("Label6"), QStringLiteral("Payment mode"));
     modes_ = dropDown(frame3, QStringLiteral("ComboMode"));
-    auto* addMode = button(frame3, QStringLiteral("Command4_0"), QStringLiteral("Add a new payment mode"), "+");
+    auto* addMode = button(frame3, QStringLiteral("Command4_0"), QStringLiteral("Add a new payment mode"), EntryPicture::Add);
     auto* eraseMode = button(frame3, QStringLiteral("Command4_1"), QStringLiteral("Erase the active payment mode"),
-                             QStringLiteral("\u2212"));
+                             EntryPicture::Erase);
+    auto* amountLabel = label(frame3, QStringLiteral("Label5"), QStringLiteral("Amount : "));
     amount_ = new platform::AmountEdit(frame3);
     amount_->setObjectName(QStringLiteral("TxtMontant"));
     amount_->setAlignment(Qt::AlignRight);
     QFont amountFont(QStringLiteral("Times New Roman"));
     amountFont.setPointSizeF(9.75);
     amount_->setFont(amountFont);
-    save_ = button(frame3, QStringLiteral("BtnEnregistrer"), QStringLiteral("Save the expense"), {});
-    save_->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    auto* calculator = button(frame3, QStringLiteral("Command3"), QStringLiteral("Compute the amount"), "=");
+    save_ = button(frame3, QStringLiteral("BtnEnregistrer"), QStringLiteral("Save the expense"), EntryPicture::Save);
+    auto* calculator = button(frame3, QStringLiteral("Command3"), QStringLiteral("Compute the amount"),
+                              EntryPicture::Calculator);
+    names(dateLabel, purchaseDate_);
+    names(modeLabel, modes_);
+    names(amountLabel, amount_);
     auto* frame3Layout = new QGridLayout(frame3);
-    frame3Layout->addWidget(label(frame3, QStringLiteral("Label7"), QStringLiteral("Purchase date / date type : ")), 0, 0);
+    frame3Layout->addWidget(dateLabel, 0, 0);
     frame3Layout->addWidget(purchaseDate_, 0, 1);
     frame3Layout->addWidget(calendar, 0, 2);
-    frame3Layout->addWidget(label(frame3, QStringLiteral("Label6"), QStringLiteral("Payment mode")), 1, 0);
+    frame3Layout->addWidget(modeLabel, 1, 0);
     frame3Layout->addWidget(modes_, 1, 1);
     frame3Layout->addWidget(addMode, 1, 2);
     frame3Layout->addWidget(eraseMode, 1, 3);
-    frame3Layout->addWidget(label(frame3, QStringLiteral("Label5"), QStringLiteral("Amount : ")), 2, 0);
+    frame3Layout->addWidget(amountLabel, 2, 0);
     frame3Layout->addWidget(amount_, 2, 1);
     frame3Layout->addWidget(save_, 2, 2);
     frame3Layout->addWidget(calculator, 2, 3);
@@ -158,29 +156,35 @@ void Form2::buildControls()
     // Store, city and description.
     auto* frame2 = new QGroupBox(QStringLiteral("Optional information"), this);
     frame2->setObjectName(QStringLiteral("Frame2"));
+    auto* storeLabel = label(frame2, QStringLiteral("Label4"), QStringLiteral("Store name :"), Qt::AlignRight);
     stores_ = dropDown(frame2, QStringLiteral("Combo1"), QStringLiteral("Store name list by category"));
-    allStores_ = new RefillingComboBox([this] { refillAll(allStores_, true); }, frame2);
-    allStores_->setObjectName(QStringLiteral("Combo3"));
-    allStores_->setToolTip(QStringLiteral("All stores name list"));
+    allStores_ = allNames(frame2, QStringLiteral("Combo3"), QStringLiteral("All stores name list"),
+                          [this] { refillAll(allStores_, true); });
+    auto* addStore = button(frame2, QStringLiteral("AjoutStore"), QStringLiteral("Add a store name"), EntryPicture::Add);
+    auto* cityLabel = label(frame2, QStringLiteral("Label8"), QStringLiteral("City name : "), Qt::AlignRight);
     cities_ = dropDown(frame2, QStringLiteral("Combo2"), QStringLiteral("City name list by category"));
-    allCities_ = new RefillingComboBox([this] { refillAll(allCities_, false); }, frame2);
-    allCities_->setObjectName(QStringLiteral("Combo4"));
-    allCities_->setToolTip(QStringLiteral("All cities name list"));
-    auto* addStore = button(frame2, QStringLiteral("AjoutStore"), QStringLiteral("Add a store name"), "+");
-    auto* addCity = button(frame2, QStringLiteral("AjoutCity"), QStringLiteral("Add a city name"), "+");
+    allCities_ = allNames(frame2, QStringLiteral("Combo4"), QStringLiteral("All cities name list"),
+                          [this] { refillAll(allCities_, false); });
+    auto* addCity = button(frame2, QStringLiteral("AjoutCity"), QStringLiteral("Add a city name"), EntryPicture::Add);
+    auto* descriptionLabel = label(frame2, QStringLiteral("Label2"), QStringLiteral("Description :"));
     description_ = new QPlainTextEdit(frame2);
     description_->setObjectName(QStringLiteral("Text2"));
     description_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     description_->setTabChangesFocus(true);
-    description_->setFixedHeight(70);
+    // Four lines of the box's own font.
+    description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 4 +
+                                 2 * (description_->frameWidth() + int(description_->document()->documentMargin())));
+    names(storeLabel, stores_);
+    names(cityLabel, cities_);
+    names(descriptionLabel, description_);
     auto* frame2Layout = new QGridLayout(frame2);
-    frame2Layout->addWidget(label(frame2, QStringLiteral("Label4"), QStringLiteral("Store name :"), Qt::AlignRight), 0, 0);
-    frame2Layout->addWidget(new BehindPair(stores_, allStores_, frame2), 0, 1);
+    frame2Layout->addWidget(storeLabel, 0, 0);
+    frame2Layout->addLayout(pairRow(stores_, allStores_), 0, 1);
     frame2Layout->addWidget(addStore, 0, 2);
-    frame2Layout->addWidget(label(frame2, QStringLiteral("Label8"), QStringLiteral("City name : "), Qt::AlignRight), 1, 0);
-    frame2Layout->addWidget(new BehindPair(cities_, allCities_, frame2), 1, 1);
+    frame2Layout->addWidget(cityLabel, 1, 0);
+    frame2Layout->addLayout(pairRow(cities_, allCities_), 1, 1);
     frame2Layout->addWidget(addCity, 1, 2);
-    frame2Layout->addWidget(label(frame2, QStringLiteral("Label2"), QStringLiteral("Description :")), 2, 0, Qt::AlignTop);
+    frame2Layout->addWidget(descriptionLabel, 2, 0, Qt::AlignTop);
     frame2Layout->addWidget(description_, 2, 1, 1, 2);
 
     auto* layout = new QVBoxLayout(this);
@@ -189,6 +193,14 @@ void Form2::buildControls()
     layout->addWidget(frame1);
     layout->addWidget(frame3);
     layout->addWidget(frame2);
+
+    // The Tab key walks the controls in reading order.
+    const QList<QWidget*> readingOrder = {categories_, addCategory, eraseCategory, purchaseDate_, calendar,
+                                          modes_,      addMode,     eraseMode,     amount_,       save_,
+                                          calculator,  stores_,     allStores_,    addStore,      cities_,
+                                          allCities_,  addCity,     description_};
+    for (qsizetype i = 1; i < readingOrder.size(); ++i)
+        setTabOrder(readingOrder[i - 1], readingOrder[i]);
 
     categoryMenu_ = new QMenu(this);
     categoryMenu_->setObjectName(QStringLiteral("Categories"));

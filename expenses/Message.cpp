@@ -10,8 +10,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 namespace expenses {
@@ -21,7 +24,6 @@ Message::Message(const PlanningMessage& shown, QWidget* parent)
 {
     setObjectName(QStringLiteral("Message"));
     setWindowTitle(QStringLiteral("Important message"));
-    setFixedSize(platform::twipsToPixels(5610), platform::twipsToPixels(1875));
 
     auto* heading = new QLabel(shown.heading, this);
     heading->setObjectName(QStringLiteral("Label1"));
@@ -32,6 +34,7 @@ Message::Message(const PlanningMessage& shown, QWidget* parent)
 
     auto* text = new QPlainTextEdit(shown.message, this);
     text->setObjectName(QStringLiteral("Text1"));
+    text->setAccessibleName(shown.heading);
     text->setReadOnly(true);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont textFont(QStringLiteral("Times New Roman"));
@@ -57,8 +60,17 @@ Message::Message(const PlanningMessage& shown, QWidget* parent)
     layout->addWidget(planned);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(realised, 1);
-    bottom->addWidget(dismiss);
+    bottom->addWidget(dismiss, 0, Qt::AlignBottom);
     layout->addLayout(bottom);
+
+    // The designed size, unless its lines need more in the fonts of the
+    // moment (longer names and amounts, larger fonts); the message box
+    // scrolls. The user does not resize it.
+    const int threeLines = text->fontMetrics().lineSpacing() * 3 + 2 * int(text->document()->documentMargin());
+    text->setMinimumHeight(std::max(threeLines, text->verticalScrollBar()->sizeHint().height()) +
+                           2 * text->frameWidth());
+    const QSize designed(platform::twipsToPixels(5610), platform::twipsToPixels(1875));
+    setFixedSize(layout->totalMinimumSize().expandedTo(designed));
 
     platform::dialogs().beep();
 }

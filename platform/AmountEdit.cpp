@@ -39,6 +39,15 @@ AmountEdit::AmountEdit(QWidget* parent) : QLineEdit(parent)
     setMaxLength(budget::AmountMaxLength);
     setValidator(new AmountValidator(*this));
     setAttribute(Qt::WA_InputMethodEnabled, false);
+    connect(this, &QLineEdit::textEdited, this, &AmountEdit::refuseEmpty);
+}
+
+void AmountEdit::refuseEmpty(const QString& text)
+{
+    if (!text.isEmpty())
+        return;
+    setText(QStringLiteral("0") + separator_ + QStringLiteral("00"));
+    setCursorPosition(0);
 }
 
 void AmountEdit::apply(budget::AmountKey key)
@@ -60,6 +69,8 @@ void AmountEdit::keyPressEvent(QKeyEvent* event)
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (!event->isAutoRepeat())
+            enterPressedHere_ = true;
         emit enterPressed();
         event->ignore();
         return;
@@ -90,11 +101,22 @@ void AmountEdit::keyPressEvent(QKeyEvent* event)
 void AmountEdit::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        emit enterReleased();
         event->accept();
+        if (event->isAutoRepeat() || !enterPressedHere_)
+            return;
+        enterPressedHere_ = false;
+        emit enterReleased();
         return;
     }
     QLineEdit::keyReleaseEvent(event);
+}
+
+void AmountEdit::focusOutEvent(QFocusEvent* event)
+{
+    // A press followed by a release elsewhere (a dialog opened in between)
+    // is no Enter of this box.
+    enterPressedHere_ = false;
+    QLineEdit::focusOutEvent(event);
 }
 
 void AmountEdit::mouseDoubleClickEvent(QMouseEvent* event)

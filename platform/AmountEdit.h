@@ -10,9 +10,10 @@ namespace platform {
 // the right end, the text always shows two decimals with the box's decimal
 // separator, Backspace and Delete drop the last digit; every other character
 // is discarded. Pasted or dropped text is refused unless the box then holds
-// an amount ("0.00" form). What Enter does is the owner's: the box only
-// reports it, and leaves the key press to its parents (a dialog's default
-// button still sees it).
+// an amount ("0.00" form); an edit of the user's that empties the box (cut,
+// delete, a drag moved out) leaves "0.00" instead. What Enter does is the
+// owner's: the box only reports it, and leaves the key press to its parents
+// (a dialog's default button still sees it).
 class AmountEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -24,19 +25,26 @@ public:
     QChar decimalSeparator() const { return separator_; }
 
 signals:
+    // Every press of Enter, auto-repeated ones included.
     void enterPressed();
+    // The release of an Enter whose press this box received, not an
+    // auto-repeated one: an Enter pressed elsewhere (to close a dialog) and
+    // released here reports nothing.
     void enterReleased();
     void doubleClicked();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     void apply(budget::AmountKey key);
+    void refuseEmpty(const QString& text);
 
     QChar separator_ = QChar('.');
+    bool enterPressedHere_ = false;
 };
 
 } // namespace platform

@@ -1,12 +1,17 @@
 #include "budget/AmountText.h"
 #include "platform/AmountEdit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using budget::AmountField;
 using budget::AmountKey;
@@ -184,4 +189,73 @@ TEST_F(AmountEditTest, EnterIsReportedNotTyped)
     EXPECT_EQ(pressed.count(), 1);
     EXPECT_EQ(released.count(), 1);
     EXPECT_EQ(box.text(), "1.23");
+}
+
+TEST_F(AmountEditTest, OnlyAnEnterPressedAndReleasedHereIsReported)
+{
+    QSignalSpy released(&box, &platform::AmountEdit::enterReleased);
+    const auto send = [this](QEvent::Type type, bool autoRepeat = false) {
+        QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), autoRepeat);
+        QApplication::sendEvent(&box, &key);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> keys;
+        int reported;
+    } cases[] = {
+        {"pressed and released here", [&] { send(QEvent::KeyPress); send(QEvent::KeyRelease); }, 1},
+        {"pressed elsewhere, released here", [&] { send(QEvent::KeyRelease); }, 0},
+        {"held down: auto-repeat, then the release",
+         [&] {
+             send(QEvent::KeyPress);
+             for (int i = 0; i < 3; ++i) {
+                 send(QEvent::KeyRelease, true);
+                 send(QEvent::KeyPress, true);
+             }
+             send(QEvent::KeyRelease);
+         },
+         1},
+        {"auto-repeat arriving from a key held elsewhere",
+         [&] {
+             send(QEvent::KeyPress, true);
+             send(QEvent::KeyRelease, true);
+             send(QEvent::KeyRelease);
+         },
+         0},
+        {"the focus left between press and release",
+         [&] {
+             send(QEvent::KeyPress);
+             QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+             QApplication::sendEvent(&box, &out);
+             send(QEvent::KeyRelease);
+         },
+         0},
+        {"a second release", [&] { send(QEvent::KeyRelease); }, 0},
+    };
+    for (const Case& c : cases) {
+        released.clear();
+        c.keys();
+        EXPECT_EQ(released.count(), c.reported) << c.what;
+    }
+}
+
+TEST_F(AmountEditTest, TheContextMenuNeverLeavesTheBoxEmpty)
+{
+    box.setDecimalSeparator(',');
+    for (const char* name : {"Cut", "Delete"}) {
+        box.setText("12,34");
+        box.selectAll();
+        std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+        QAction* action = nullptr;
+        for (QAction* entry : menu->actions())
+            if (QString(entry->text()).remove(QChar('&')).startsWith(QString::fromLatin1(name)))
+                action = entry;
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+        EXPECT_EQ(box.text(), "0,00") << name;
+        EXPECT_EQ(box.cursorPosition(), 0) << name;
+    }
+    // Typing goes on from there.
+    QTest::keyClicks(&box, "5");
+    EXPECT_EQ(box.text(), "0,05");
 }
