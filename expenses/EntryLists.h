@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QComboBox>
+#include "platform/NamedControls.h"
 
 #include <functional>
 
@@ -8,9 +8,8 @@ namespace expenses {
 
 // A drop-down list of the entry window. The mouse wheel changes its choice
 // only while it has the focus (a wheel turned over it otherwise goes to what
-// lies under it), and the wheel never gives it the focus. Assistive tools
-// get its accessible name as its name and its choice as its value.
-class EntryComboBox : public QComboBox {
+// lies under it), and the wheel never gives it the focus.
+class EntryComboBox : public platform::NamedComboBox {
     Q_OBJECT
 public:
     explicit EntryComboBox(QWidget* parent = nullptr);

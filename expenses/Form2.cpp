@@ -6,6 +6,7 @@
 #include "budget/Session.h"
 #include "expenses/Form2Support.h"
 #include "platform/AmountEdit.h"
+#include "platform/NamedControls.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
 
@@ -69,12 +70,7 @@ void Form2::showEvent(QShowEvent* event)
     if (placed_)
         return;
     placed_ = true;
-    // Centred across the main window's client area, a fifth of the free height from its top.
-    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (!frame || !frame->parentWidget())
-        return;
-    const QSize client = frame->parentWidget()->size();
-    frame->move(std::max(0, (client.width() - frame->width()) / 2), std::max(0, (client.height() - frame->height()) / 5));
+    platform::placeInMainWindow(*this);
 }
 
 void Form2::activated()

@@ -4,6 +4,7 @@
 #include "expenses/EntryPictures.h"
 #include "expenses/Form2Support.h"
 #include "platform/AmountEdit.h"
+#include "platform/NamedControls.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -57,17 +58,6 @@ AllNamesComboBox* allNames(QWidget* parent, const QString& name, const QString& 
     box->setToolTip(tip);
     box->setAccessibleName(tip);
     return box;
-}
-
-// A label names the control beside it: its buddy, and the control's
-// accessible name is the label's text without its colon.
-void names(QLabel* label, QWidget* control)
-{
-    label->setBuddy(control);
-    QString name = label->text().trimmed();
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    control->setAccessibleName(name.trimmed());
 }
 
 // A list and the drop-down button of the list of all names, side by side.
@@ -137,9 +127,9 @@ void Form2::buildControls()
     save_ = button(frame3, QStringLiteral("BtnEnregistrer"), QStringLiteral("Save the expense"), EntryPicture::Save);
     auto* calculator = button(frame3, QStringLiteral("Command3"), QStringLiteral("Compute the amount"),
                               EntryPicture::Calculator);
-    names(dateLabel, purchaseDate_);
-    names(modeLabel, modes_);
-    names(amountLabel, amount_);
+    platform::nameByLabel(dateLabel, purchaseDate_);
+    platform::nameByLabel(modeLabel, modes_);
+    platform::nameByLabel(amountLabel, amount_);
     auto* frame3Layout = new QGridLayout(frame3);
     frame3Layout->addWidget(dateLabel, 0, 0);
     frame3Layout->addWidget(purchaseDate_, 0, 1);
@@ -174,9 +164,9 @@ void Form2::buildControls()
     // Four lines of the box's own font.
     description_->setFixedHeight(description_->fontMetrics().lineSpacing() * 4 +
                                  2 * (description_->frameWidth() + int(description_->document()->documentMargin())));
-    names(storeLabel, stores_);
-    names(cityLabel, cities_);
-    names(descriptionLabel, description_);
+    platform::nameByLabel(storeLabel, stores_);
+    platform::nameByLabel(cityLabel, cities_);
+    platform::nameByLabel(descriptionLabel, description_);
     auto* frame2Layout = new QGridLayout(frame2);
     frame2Layout->addWidget(storeLabel, 0, 0);
     frame2Layout->addLayout(pairRow(stores_, allStores_), 0, 1);

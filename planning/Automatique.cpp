@@ -5,6 +5,7 @@
 #include "budget/Session.h"
 #include "planning/Planification.h"
 #include "planning/PlanningControls.h"
+#include "platform/NamedControls.h"
 #include "planning/PlanningTexts.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
@@ -197,7 +198,7 @@ void Automatique::showEvent(QShowEvent* event)
     if (placed_)
         return;
     placed_ = true;
-    placeInMainWindow(*this);
+    platform::placeInMainWindow(*this);
 }
 
 void Automatique::mouseMoveEvent(QMouseEvent* event)

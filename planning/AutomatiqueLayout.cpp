@@ -1,6 +1,7 @@
 #include "planning/Automatique.h"
 
 #include "planning/PlanningControls.h"
+#include "platform/NamedControls.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -122,7 +123,7 @@ void Automatique::buildControls()
         bold.setBold(true);
         percentShown_[i]->setFont(bold);
         percentShown_[i]->setMinimumWidth(QFontMetrics(bold).horizontalAdvance(QStringLiteral("100 %")) + 12);
-        direction_[i] = new NamedComboBox(spendingPanel);
+        direction_[i] = new platform::NamedComboBox(spendingPanel);
         direction_[i]->setObjectName(QStringLiteral("Combo1_%1").arg(i));
         direction_[i]->addItems({QStringLiteral("Inferior"), QStringLiteral("Higher")});
         direction_[i]->setCurrentIndex(i);

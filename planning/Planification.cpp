@@ -4,6 +4,7 @@
 #include "budget/Dates.h"
 #include "budget/Session.h"
 #include "planning/PlanningControls.h"
+#include "platform/NamedControls.h"
 #include "planning/PlanningLogic.h"
 #include "planning/PlanningModel.h"
 #include "planning/PlanningTexts.h"
@@ -191,7 +192,7 @@ void Planification::showEvent(QShowEvent* event)
     if (placed_)
         return;
     placed_ = true;
-    placeInMainWindow(*this);
+    platform::placeInMainWindow(*this);
 }
 
 void Planification::mouseMoveEvent(QMouseEvent* event)

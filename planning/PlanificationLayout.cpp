@@ -1,6 +1,7 @@
 #include "planning/Planification.h"
 
 #include "planning/PlanningControls.h"
+#include "platform/NamedControls.h"
 #include "planning/PlanningModel.h"
 #include "platform/AmountEdit.h"
 #include "platform/Twips.h"
@@ -34,17 +35,6 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text)
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
     return l;
-}
-
-// A label names the control beside it: its buddy, and the control's
-// accessible name is the label's text without its colon.
-void names(QLabel* label, QWidget* control)
-{
-    label->setBuddy(control);
-    QString name = label->text().trimmed();
-    if (name.endsWith(QLatin1Char(':')))
-        name.chop(1);
-    control->setAccessibleName(name.trimmed());
 }
 
 platform::AmountEdit* amountBox(QWidget* parent, const QString& name)
@@ -169,11 +159,11 @@ void Planification::buildControls()
     save_->setToolTip(QStringLiteral("Save your monthly-planning for this category"));
     save_->setAccessibleName(save_->toolTip());
     save_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    names(categoryLabel, category_);
-    names(warningLabel, warning_);
-    names(exceededLabel, exceeded_);
-    names(warningMessageLabel, warningMessage_);
-    names(exceededMessageLabel, exceededMessage_);
+    platform::nameByLabel(categoryLabel, category_);
+    platform::nameByLabel(warningLabel, warning_);
+    platform::nameByLabel(exceededLabel, exceeded_);
+    platform::nameByLabel(warningMessageLabel, warningMessage_);
+    platform::nameByLabel(exceededMessageLabel, exceededMessage_);
     auto* frameLayout = new QGridLayout(frame);
     frameLayout->addWidget(categoryLabel, 0, 0);
     frameLayout->addWidget(category_, 0, 1, 1, 3, Qt::AlignLeft);

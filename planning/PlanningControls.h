@@ -12,10 +12,6 @@ class QTableView;
 
 namespace planning {
 
-// Places a working window as the planning windows open: centred across the
-// main window's client area, its top at a fifth of the free height.
-void placeInMainWindow(QWidget& window);
-
 // A message box of the planning frame: at most `maxLength` characters are
 // typed or pasted into it (the part of an insertion that does not fit is
 // dropped, as in a line edit), and Enter never starts a new line: it moves
@@ -38,15 +34,6 @@ private:
     int room() const;
 
     int maxLength_;
-};
-
-// A drop-down list whose name for assistive tools is its accessible name (its
-// label's text) and whose choice is its value; Qt on Linux names a list by its
-// choice.
-class NamedComboBox final : public QComboBox {
-    Q_OBJECT
-public:
-    explicit NamedComboBox(QWidget* parent = nullptr);
 };
 
 // The totals line under a grid: a caption ending where column `first` starts,

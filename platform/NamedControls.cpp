@@ -1,0 +1,81 @@
+#include "platform/NamedControls.h"
+
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QLabel>
+#include <QMdiSubWindow>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+class AccessibleNamedList final : public QAccessibleWidget {
+public:
+    explicit AccessibleNamedList(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? box()->currentText() : QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && child->object() == box()->view() ? 0 : -1;
+    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& action) override
+    {
+        if (action == showMenuAction() || action == pressAction())
+            box()->showPopup();
+    }
+
+private:
+    QComboBox* box() const { return static_cast<QComboBox*>(object()); }
+};
+
+// Qt asks the factories with each class name of an object, the most derived
+// first, so lists derived from NamedComboBox are served too.
+QAccessibleInterface* namedListAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(NamedComboBox::staticMetaObject.className()) && object && object->isWidgetType())
+        return new AccessibleNamedList(static_cast<QComboBox*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void nameByLabel(QLabel* label, QWidget* control)
+{
+    label->setBuddy(control);
+    QString name = label->text().trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    control->setAccessibleName(name.trimmed());
+}
+
+NamedComboBox::NamedComboBox(QWidget* parent) : QComboBox(parent)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(namedListAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
+}
+
+void placeInMainWindow(QWidget& window)
+{
+    auto* frame = qobject_cast<QMdiSubWindow*>(window.parentWidget());
+    if (!frame || !frame->parentWidget())
+        return;
+    const QSize client = frame->parentWidget()->size();
+    frame->move(std::max(0, (client.width() - frame->width()) / 2), std::max(0, (client.height() - frame->height()) / 5));
+}
+
+} // namespace platform
