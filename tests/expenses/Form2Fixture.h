@@ -39,9 +39,7 @@ protected:
     template <typename T>
     T* child(const char* name)
     {
-        T* found = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return testing_support::namedChild<T>(form, name);
     }
 
     void click(const char* buttonName) { QTest::mouseClick(child<QPushButton>(buttonName), Qt::LeftButton); }

@@ -40,9 +40,7 @@ protected:
     template <typename T>
     T* child(const char* name)
     {
-        T* found = form->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
+        return testing_support::namedChild<T>(form, name);
     }
 
     QString text(const char* label) { return child<QLabel>(label)->text(); }

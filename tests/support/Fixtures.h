@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
@@ -98,6 +101,15 @@ private:
     QLocale previous;
     QChar previousSeparator;
 };
+
+// The control of a window by its object name; a missing one fails the test.
+template <typename T>
+T* namedChild(const QObject* window, const char* name)
+{
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
 
 // Types text into a widget, accented letters included.
 void typeText(QWidget* widget, const QString& text);
