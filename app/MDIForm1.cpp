@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QUrl>
@@ -208,6 +209,12 @@ void MDIForm1::setMenuVisible(const QString& objectName, bool visible)
         item->setVisible(visible);
 }
 
+void MDIForm1::popUpMenu(const QString& objectName, QPoint globalPosition)
+{
+    if (QAction* item = menuItem(objectName); item && item->menu())
+        item->menu()->popup(globalPosition);
+}
+
 void MDIForm1::syncFieldChecks()
 {
     for (const auto& [name, flag] : FieldEntries)
@@ -234,6 +241,8 @@ void MDIForm1::RefreshStatusTotals()
 }
 
 void MDIForm1::showStatusLine(const QString& text) { status_->showLine(text); }
+
+void MDIForm1::showStatistics(const platform::StatisticsTexts& texts) { status_->showStatistics(texts); }
 
 // ---------------------------------------------------------------- budgets
 
@@ -370,10 +379,6 @@ bool MDIForm1::openBudgetAtStartUp(const QString& path)
     return true;
 }
 
-void MDIForm1::refreshSearchLists()
-{
-    // The search window keeps its lists itself; it is not part of the program yet.
-}
 
 void MDIForm1::discardFollowUp()
 {
@@ -439,5 +444,6 @@ QWidget* MDIForm1::findWindow(WindowId id) const { return windows_->find(id); }
 void MDIForm1::showWindow(WindowId id) { windows_->open(id, false); }
 void MDIForm1::hideWindow(WindowId id) { windows_->hide(id); }
 void MDIForm1::closeWindow(WindowId id) { windows_->close(id); }
+QWidget* MDIForm1::ensureWindow(WindowId id) { return windows_->build(id); }
 
 } // namespace app

@@ -45,12 +45,14 @@ public:
     void showWindow(platform::WindowId id) override;
     void hideWindow(platform::WindowId id) override;
     void closeWindow(platform::WindowId id) override;
+    QWidget* ensureWindow(platform::WindowId id) override;
     // An entry without a command stays disabled whatever is asked.
     void setMenuEnabled(const QString& objectName, bool enabled) override;
     void setMenuVisible(const QString& objectName, bool visible) override;
+    void popUpMenu(const QString& objectName, QPoint globalPosition) override;
     void refreshStatusTotals() override { RefreshStatusTotals(); }
     void showStatusLine(const QString& text) override;
-    void refreshSearchLists() override;
+    void showStatistics(const platform::StatisticsTexts& texts) override;
     void discardFollowUp() override;
     void clearToolbarHighlight() override;
     // Writes the options file; a failure is told to the user.

@@ -52,6 +52,14 @@ void StatusStrips::showLine(const QString& text)
     Status1->show();
 }
 
+void StatusStrips::showStatistics(const platform::StatisticsTexts& texts)
+{
+    for (int i = 0; i < int(texts.size()); ++i)
+        if (auto* label = Status2->findChild<QLabel*>(QStringLiteral("Label%1").arg(i + 2)))
+            label->setText(texts[std::size_t(i)]);
+    Status2->show();
+}
+
 void StatusStrips::showTotals(const QString& text)
 {
     // The strip is shown from the entry window's first activation on and

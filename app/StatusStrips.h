@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Workspace.h"
+
 class QFrame;
 class QLabel;
 class QString;
@@ -20,6 +22,8 @@ public:
 
     // Shows `text` in Status1.
     void showLine(const QString& text);
+    // Writes the five statistics into Label2 to Label6 and shows Status2.
+    void showStatistics(const platform::StatisticsTexts& texts);
     // Shows the totals line in Status1 and hides the statistics.
     void showTotals(const QString& text);
 };

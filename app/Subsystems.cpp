@@ -2,6 +2,7 @@
 
 #include "expenses/Install.h"
 #include "planning/Install.h"
+#include "search/Install.h"
 
 namespace app {
 
@@ -9,6 +10,7 @@ void installSubsystems(platform::Registry& registry, budget::Session& session)
 {
     expenses::install(registry, session);
     planning::install(registry, session);
+    search::install(registry, session);
 }
 
 } // namespace app

@@ -51,35 +51,41 @@ QWidget* WorkingWindows::find(WindowId id) const
     return sub ? sub->widget() : nullptr;
 }
 
+QWidget* WorkingWindows::build(WindowId id)
+{
+    if (QMdiSubWindow* sub = subWindow(id))
+        return sub->widget();
+    const auto kind = kinds_.find(id);
+    if (kind == kinds_.end() || !kind->second.factory)
+        return nullptr;
+    QWidget* window = kind->second.factory(workspace_);
+    if (!window)
+        return nullptr;
+    // A window may ask for its frame (for instance no title bar) through its own flags.
+    const Qt::WindowFlags hints = window->windowFlags() & ~Qt::WindowType_Mask;
+    QMdiSubWindow* sub = area_.addSubWindow(window, hints);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    windows_[id] = sub;
+    connect(sub, &QObject::destroyed, this, [this, id, sub] {
+        const auto found = windows_.find(id);
+        if (found != windows_.end() && (found->second.isNull() || found->second.data() == sub))
+            windows_.erase(found);
+    });
+    return window;
+}
+
 bool WorkingWindows::open(WindowId id, bool silent)
 {
-    QMdiSubWindow* sub = subWindow(id);
-    if (!sub) {
-        const auto kind = kinds_.find(id);
-        if (kind == kinds_.end() || !kind->second.factory)
+    try {
+        if (!build(id))
             return false;
-        QWidget* window = nullptr;
-        try {
-            window = kind->second.factory(workspace_);
-        } catch (const std::exception& error) {
-            if (!silent)
-                platform::dialogs().information(workspace_.mainWidget(), QStringLiteral("Information"),
-                                                QString::fromStdString(error.what()));
-            return false;
-        }
-        if (!window)
-            return false;
-        // A window may ask for its frame (for instance no title bar) through its own flags.
-        const Qt::WindowFlags hints = window->windowFlags() & ~Qt::WindowType_Mask;
-        sub = area_.addSubWindow(window, hints);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        windows_[id] = sub;
-        connect(sub, &QObject::destroyed, this, [this, id, sub] {
-            const auto found = windows_.find(id);
-            if (found != windows_.end() && (found->second.isNull() || found->second.data() == sub))
-                windows_.erase(found);
-        });
+    } catch (const std::exception& error) {
+        if (!silent)
+            platform::dialogs().information(workspace_.mainWidget(), QStringLiteral("Information"),
+                                            QString::fromStdString(error.what()));
+        return false;
     }
+    QMdiSubWindow* sub = subWindow(id);
     sub->show();
     sub->widget()->show();
     sub->raise();

@@ -32,6 +32,9 @@ public:
     void setFactory(platform::WindowId id, platform::WindowFactory factory, const QStringList& activeEntries);
 
     QWidget* find(platform::WindowId id) const;
+    // The window, built hidden when needed; nullptr without a factory. A
+    // refusal of the factory is thrown.
+    QWidget* build(platform::WindowId id);
     // Shows (building it when needed) a window and makes it the active one;
     // a window that fails to build is reported unless `silent`. False when
     // none is shown.

@@ -37,6 +37,9 @@ public:
     void refreshStatusTotals() override {}
     void showStatusLine(const QString&) override {}
     void refreshSearchLists() override {}
+    QWidget* ensureWindow(platform::WindowId) override { return nullptr; }
+    void popUpMenu(const QString&, QPoint) override {}
+    void showStatistics(const platform::StatisticsTexts&) override {}
     void discardFollowUp() override {}
     void clearToolbarHighlight() override {}
     void saveOptions() override {}

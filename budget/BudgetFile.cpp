@@ -1,6 +1,7 @@
 #include "budget/BudgetFile.h"
 
 #include "budget/Schema.h"
+#include "budget/TextFunctions.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,28 +24,6 @@
 namespace budget {
 
 namespace {
-
-// Unicode case folding; ASCII is compared without conversion.
-int compareIgnoringCase(void*, int leftSize, const void* left, int rightSize, const void* right)
-{
-    const auto* l = static_cast<const unsigned char*>(left);
-    const auto* r = static_cast<const unsigned char*>(right);
-    const int common = std::min(leftSize, rightSize);
-    int i = 0;
-    for (; i < common; ++i) {
-        if (l[i] >= 0x80 || r[i] >= 0x80)
-            break;
-        const int a = std::tolower(l[i]);
-        const int b = std::tolower(r[i]);
-        if (a != b)
-            return a < b ? -1 : 1;
-    }
-    if (i == common && (i == leftSize || l[i] < 0x80) && (i == rightSize || r[i] < 0x80))
-        return leftSize == rightSize ? 0 : (leftSize < rightSize ? -1 : 1);
-    const QString a = QString::fromUtf8(reinterpret_cast<const char*>(l + i), leftSize - i).toCaseFolded();
-    const QString b = QString::fromUtf8(reinterpret_cast<const char*>(r + i), rightSize - i).toCaseFolded();
-    return a.compare(b);
-}
 
 QString lastError(sqlite3* db, int rc)
 {
@@ -96,10 +75,8 @@ Database openConnection(const QString& path, int flags)
         if (sqlite3_db_config(handle, option, value, nullptr) != SQLITE_OK)
             db.fail(sqlite3_errcode(handle));
     }
-    const int collation = sqlite3_create_collation_v2(handle, NameCollation, SQLITE_UTF8, nullptr,
-                                                      compareIgnoringCase, nullptr);
-    if (collation != SQLITE_OK)
-        db.fail(collation);
+    if (const int rc = registerTextFunctions(handle); rc != SQLITE_OK)
+        db.fail(rc);
     if (flags & SQLITE_OPEN_READWRITE)
         sqlite3_busy_handler(handle, waitForLock, nullptr);
     else

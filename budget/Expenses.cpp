@@ -69,6 +69,12 @@ void insertExpense(const Database& db, const Expense& expense)
         .run();
 }
 
+bool deleteExpense(const Database& db, qint64 rowid)
+{
+    db.prepare(QStringLiteral("DELETE FROM \"Dépenses\" WHERE rowid = ?1")).bind(1, rowid).run();
+    return db.changes() == 1;
+}
+
 QStringList categoryStores(const Database& db, const QString& category)
 {
     return distinctValues(db, "Commerce", category);

@@ -23,6 +23,8 @@ struct Expense {
 };
 
 void insertExpense(const Database& db, const Expense& expense);
+// Deletes the expense with that rowid (one statement); false when there was none.
+bool deleteExpense(const Database& db, qint64 rowid);
 
 // Stores and cities named by the category's expenses, once each, empty and
 // Null values left out, in the order the table gives them.

@@ -76,15 +76,19 @@ budget::Expense expenseFromDraft(const ExpenseDraft& draft, QChar separator)
             optionalText(draft.city)};
 }
 
-bool storeExpense(const budget::Database& db, const ExpenseDraft& draft, QChar separator)
+bool storeExpense(budget::Database& db, const ExpenseDraft& draft, QChar separator, std::optional<qint64> replacing)
 {
-    budget::insertExpense(db, expenseFromDraft(draft, separator));
+    const budget::Expense expense = expenseFromDraft(draft, separator);
+    budget::Transaction transaction(db);
+    if (replacing)
+        budget::deleteExpense(db, *replacing);
+    budget::insertExpense(db, expense);
     const std::optional<budget::CategoryRow> row = budget::findCategory(db, draft.category);
-    if (!row)
-        return false;
-    budget::updateCategoryRecentUse(db, row->name, rotateRecent(row->stores, draft.store),
-                                    rotateRecent(row->cities, draft.city), draft.mode);
-    return true;
+    if (row)
+        budget::updateCategoryRecentUse(db, row->name, rotateRecent(row->stores, draft.store),
+                                        rotateRecent(row->cities, draft.city), draft.mode);
+    transaction.commit();
+    return row.has_value();
 }
 
 } // namespace expenses

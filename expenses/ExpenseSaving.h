@@ -7,6 +7,8 @@
 #include <QChar>
 #include <QString>
 
+#include <optional>
+
 namespace expenses {
 
 // The recent stores (or cities) after one more use of `used`: a name already
@@ -38,10 +40,12 @@ DraftCheck checkDraft(const ExpenseDraft& draft, QChar separator);
 // std::runtime_error when the amount or the date cannot be read.
 budget::Expense expenseFromDraft(const ExpenseDraft& draft, QChar separator);
 
-// Adds the expense, then brings the category's recent stores, cities and last
-// payment mode up to date. Returns false when the category has no row (then
-// only the expense is stored). Not one transaction: a failure of the second
-// step leaves the expense stored. Throws on failure.
-bool storeExpense(const budget::Database& db, const ExpenseDraft& draft, QChar separator);
+// Adds the expense (in place of the stored expense `replacing`, when given),
+// then brings the category's recent stores, cities and last payment mode up
+// to date, all in one transaction. Returns false when the category has no
+// row (then only the expense is stored). Throws on failure, having changed
+// nothing.
+bool storeExpense(budget::Database& db, const ExpenseDraft& draft, QChar separator,
+                  std::optional<qint64> replacing = std::nullopt);
 
 } // namespace expenses

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -134,6 +135,47 @@ void Form2::FillPurchaseDates(QDate date)
             if (patterns[i].compare(format, Qt::CaseInsensitive) == 0)
                 selected = i;
     purchaseDate_->setCurrentIndex(selected);
+}
+
+void Form2::loadExpenseForModification(const budget::FoundExpense& expense)
+{
+    heading_->setText(QStringLiteral("Expense modification"));
+    modifying_ = expense.rowid;
+    {
+        const QSignalBlocker blocker(categories_);
+        const QList<QListWidgetItem*> found = categories_->findItems(expense.category, Qt::MatchFixedString);
+        if (!found.isEmpty()) {
+            categories_->setCurrentItem(found.first());
+        } else {
+            const int row = sortedPosition(items(categories_), expense.category);
+            categories_->insertItem(row, expense.category);
+            categories_->setCurrentRow(row);
+        }
+    }
+    // The category's stores, cities and last mode first; the expense's own after.
+    selectCategory();
+    FillPurchaseDates(expense.purchaseDate.isValid() ? expense.purchaseDate : platform::today());
+    if (modes_->count() > 0) {
+        const int mode = modes_->findText(expense.mode, Qt::MatchFixedString);
+        if (mode >= 0) {
+            modes_->setCurrentIndex(mode);
+        } else {
+            modes_->addItem(expense.mode);
+            modes_->setCurrentIndex(modes_->count() - 1);
+        }
+    }
+    description_->setPlainText(expense.description.value_or(QString()));
+    for (const auto& [list, value] : {std::pair{stores_, expense.store}, std::pair{cities_, expense.city}}) {
+        if (!value || value->isEmpty())
+            continue;
+        int at = list->findText(*value, Qt::MatchFixedString);
+        if (at < 0) {
+            list->addItem(*value);
+            at = list->count() - 1;
+        }
+        list->setCurrentIndex(at);
+    }
+    amount_->setText(expense.amount.toPlainText(session_.decimalSeparator));
 }
 
 QDate Form2::calendarDate() const

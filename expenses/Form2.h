@@ -4,6 +4,7 @@
 #include "platform/Workspace.h"
 
 #include <QDate>
+#include <optional>
 #include <QWidget>
 
 class QComboBox;
@@ -31,8 +32,11 @@ namespace expenses {
 // Its sources: Form2.cpp (state, activation, category and date), Form2Layout.cpp
 // (the controls), Form2Keys.cpp (keyboard and mouse), Form2Commands.cpp (save,
 // categories, payment modes, stores and cities); its drop-down lists are
-// EntryLists, its button pictures EntryPictures.
-class Form2 : public QWidget, public platform::WorkingWindow, public platform::CalendarClient {
+// EntryLists; its button pictures come from platform/Pictures.
+class Form2 : public QWidget,
+              public platform::WorkingWindow,
+              public platform::CalendarClient,
+              public platform::ExpenseEditor {
     Q_OBJECT
 public:
     // Fills the lists from the open budget; a refusal of the budget is thrown.
@@ -51,6 +55,8 @@ public:
     void FillPurchaseDates(QDate date);
     // Refills the store and city lists and the payment mode for the selected category.
     void selectCategory();
+    // Shows a stored expense for modification: the next save replaces it.
+    void loadExpenseForModification(const budget::FoundExpense& expense) override;
 
     // Closes the windows that may not stay open beside it and brings the
     // menus and the status line up to date. The entries of its own commands
@@ -81,6 +87,7 @@ private:
     platform::Workspace& workspace_;
     budget::Session& session_;
     bool placed_ = false;
+    std::optional<qint64> modifying_; // the rowid of the stored expense being modified
 
     QLabel* heading_ = nullptr;        // Label1
     QListWidget* categories_ = nullptr; // List1

@@ -28,22 +28,6 @@ using namespace form2;
 
 namespace {
 
-QStringList items(const QComboBox* box)
-{
-    QStringList list;
-    for (int i = 0; i < box->count(); ++i)
-        list << box->itemText(i);
-    return list;
-}
-
-QStringList items(const QListWidget* list)
-{
-    QStringList names;
-    for (int i = 0; i < list->count(); ++i)
-        names << list->item(i)->text();
-    return names;
-}
-
 } // namespace
 
 void Form2::openCalculator()
@@ -132,10 +116,11 @@ void Form2::SaveExpense()
             break;
         }
 
-        if (storeExpense(session_.db, expense, session_.decimalSeparator))
+        if (storeExpense(session_.db, expense, session_.decimalSeparator, modifying_))
             CheckPlanning(session_.db, expense.category, session_.decimalSeparator, this);
 
         // Ready for the next expense.
+        modifying_.reset();
         workspace_.refreshStatusTotals();
         FillPurchaseDates(platform::today());
         if (modes_->count() > 0)

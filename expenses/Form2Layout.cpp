@@ -1,7 +1,7 @@
 #include "expenses/Form2.h"
 
 #include "expenses/EntryLists.h"
-#include "expenses/EntryPictures.h"
+#include "platform/Pictures.h"
 #include "expenses/Form2Support.h"
 #include "platform/AmountEdit.h"
 #include "platform/NamedControls.h"
@@ -24,16 +24,17 @@
 namespace expenses {
 
 using namespace form2;
+using platform::Picture;
 
 namespace {
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& tip, EntryPicture picture)
+QPushButton* button(QWidget* parent, const QString& name, const QString& tip, Picture picture)
 {
     // A picture and no caption: the tooltip is its only text, and its name
     // for assistive tools.
     auto* b = new QPushButton(parent);
     b->setObjectName(name);
-    b->setIcon(entryPicture(picture));
+    b->setIcon(platform::picture(picture));
     b->setToolTip(tip);
     b->setAccessibleName(tip);
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -94,9 +95,9 @@ void Form2::buildControls()
     categories_->setObjectName(QStringLiteral("List1"));
     categories_->setMinimumWidth(200);
     categories_->setAccessibleName(frame1->title());
-    auto* addCategory = button(frame1, QStringLiteral("Command5_0"), QStringLiteral("Add a new category"), EntryPicture::Add);
+    auto* addCategory = button(frame1, QStringLiteral("Command5_0"), QStringLiteral("Add a new category"), Picture::Add);
     auto* eraseCategory = button(frame1, QStringLiteral("Command5_1"), QStringLiteral("Erase the active category"),
-                                 EntryPicture::Erase);
+                                 Picture::Erase);
     auto* categoryButtons = new QVBoxLayout;
     categoryButtons->addWidget(addCategory);
     categoryButtons->addWidget(eraseCategory);
@@ -111,12 +112,12 @@ void Form2::buildControls()
     auto* dateLabel = label(frame3, QStringLiteral("Label7"), QStringLiteral("Purchase date / date type : "));
     purchaseDate_ = dropDown(frame3, QStringLiteral("MaskAchat"));
     auto* calendar = button(frame3, QStringLiteral("Command1"), QStringLiteral("Choose a new date with the calendar"),
-                            EntryPicture::Calendar);
+                            Picture::Calendar);
     auto* modeLabel = label(frame3, QStringLiteral("Label6"), QStringLiteral("Payment mode"));
     modes_ = dropDown(frame3, QStringLiteral("ComboMode"));
-    auto* addMode = button(frame3, QStringLiteral("Command4_0"), QStringLiteral("Add a new payment mode"), EntryPicture::Add);
+    auto* addMode = button(frame3, QStringLiteral("Command4_0"), QStringLiteral("Add a new payment mode"), Picture::Add);
     auto* eraseMode = button(frame3, QStringLiteral("Command4_1"), QStringLiteral("Erase the active payment mode"),
-                             EntryPicture::Erase);
+                             Picture::Erase);
     auto* amountLabel = label(frame3, QStringLiteral("Label5"), QStringLiteral("Amount : "));
     amount_ = new platform::AmountEdit(frame3);
     amount_->setObjectName(QStringLiteral("TxtMontant"));
@@ -124,9 +125,9 @@ void Form2::buildControls()
     QFont amountFont(QStringLiteral("Times New Roman"));
     amountFont.setPointSizeF(9.75);
     amount_->setFont(amountFont);
-    save_ = button(frame3, QStringLiteral("BtnEnregistrer"), QStringLiteral("Save the expense"), EntryPicture::Save);
+    save_ = button(frame3, QStringLiteral("BtnEnregistrer"), QStringLiteral("Save the expense"), Picture::Save);
     auto* calculator = button(frame3, QStringLiteral("Command3"), QStringLiteral("Compute the amount"),
-                              EntryPicture::Calculator);
+                              Picture::Calculator);
     platform::nameByLabel(dateLabel, purchaseDate_);
     platform::nameByLabel(modeLabel, modes_);
     platform::nameByLabel(amountLabel, amount_);
@@ -150,12 +151,12 @@ void Form2::buildControls()
     stores_ = dropDown(frame2, QStringLiteral("Combo1"), QStringLiteral("Store name list by category"));
     allStores_ = allNames(frame2, QStringLiteral("Combo3"), QStringLiteral("All stores name list"),
                           [this] { refillAll(allStores_, true); });
-    auto* addStore = button(frame2, QStringLiteral("AjoutStore"), QStringLiteral("Add a store name"), EntryPicture::Add);
+    auto* addStore = button(frame2, QStringLiteral("AjoutStore"), QStringLiteral("Add a store name"), Picture::Add);
     auto* cityLabel = label(frame2, QStringLiteral("Label8"), QStringLiteral("City name : "), Qt::AlignRight);
     cities_ = dropDown(frame2, QStringLiteral("Combo2"), QStringLiteral("City name list by category"));
     allCities_ = allNames(frame2, QStringLiteral("Combo4"), QStringLiteral("All cities name list"),
                           [this] { refillAll(allCities_, false); });
-    auto* addCity = button(frame2, QStringLiteral("AjoutCity"), QStringLiteral("Add a city name"), EntryPicture::Add);
+    auto* addCity = button(frame2, QStringLiteral("AjoutCity"), QStringLiteral("Add a city name"), Picture::Add);
     auto* descriptionLabel = label(frame2, QStringLiteral("Label2"), QStringLiteral("Description :"));
     description_ = new QPlainTextEdit(frame2);
     description_->setObjectName(QStringLiteral("Text2"));

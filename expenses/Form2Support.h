@@ -3,6 +3,8 @@
 // What the source files of Form2 share: its texts and its sorted lists.
 
 #include <QCollator>
+#include <QComboBox>
+#include <QListWidget>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +44,22 @@ inline int sortedPosition(const QStringList& names, const QString& name)
         return collator.compare(a, b) < 0;
     });
     return int(at - names.begin());
+}
+
+inline QStringList items(const QComboBox* box)
+{
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list << box->itemText(i);
+    return list;
+}
+
+inline QStringList items(const QListWidget* list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    return names;
 }
 
 } // namespace expenses::form2

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "budget/ExpenseSearch.h"
+
 #include <QDate>
+#include <QPoint>
 #include <QString>
+
+#include <array>
+#include <functional>
 
 class QWidget;
 
@@ -19,6 +25,11 @@ enum class WindowId {
     Calendar,       // Calendrier
 };
 
+// The five texts of the statistics line under the results (Label2 to Label6).
+using StatisticsTexts = std::array<QString, 5>;
+// Writes the statistics line of found expenses.
+using StatisticsWriter = std::function<StatisticsTexts(const budget::SearchStatistics&)>;
+
 // What the main window offers the working windows. It alone creates, shows,
 // hides and closes them; a closed window is destroyed and built afresh when
 // next shown, a hidden one keeps its state.
@@ -31,14 +42,32 @@ public:
     virtual void showWindow(WindowId id) = 0;
     virtual void hideWindow(WindowId id) = 0;
     virtual void closeWindow(WindowId id) = 0;
+    // The window, built hidden when it does not exist yet; nullptr when it
+    // cannot be built (a refusal of the budget is thrown).
+    virtual QWidget* ensureWindow(WindowId id) = 0;
 
     // Menu entries and menus, by object name.
     virtual void setMenuEnabled(const QString& objectName, bool enabled) = 0;
     virtual void setMenuVisible(const QString& objectName, bool visible) = 0;
+    // Opens a menu of the menu bar as a pop-up menu at a point of the screen.
+    virtual void popUpMenu(const QString& objectName, QPoint globalPosition) = 0;
 
     virtual void refreshStatusTotals() = 0;
     virtual void showStatusLine(const QString& text) = 0;
-    virtual void refreshSearchLists() = 0;
+    // Writes and shows the statistics line; refreshStatusTotals hides it.
+    virtual void showStatistics(const StatisticsTexts& texts) = 0;
+
+    // What crosses from one subsystem to another, through the windows that
+    // offer it (below); each builds its window, hidden, when needed.
+    // The search window's lists follow the criteria and the budget again.
+    virtual void refreshSearchLists();
+    // Lists the expenses of `query` in the results window with the statistics
+    // line that `statistics` writes. False (and no results window) when none
+    // is found; a refusal of the budget is thrown.
+    virtual bool openResults(const budget::ExpenseQuery& query, const StatisticsWriter& statistics);
+    // Loads a stored expense into the entry window for modification and
+    // shows that window.
+    virtual void modifyExpense(const budget::FoundExpense& expense);
     // Closes the follow-up and brings its months back to the current month.
     virtual void discardFollowUp() = 0;
     virtual void clearToolbarHighlight() = 0;
@@ -56,6 +85,28 @@ public:
     // The field's date, or an invalid date when it holds none.
     virtual QDate calendarDate() const = 0;
     virtual void setCalendarDate(QDate date) = 0;
+};
+
+// The search window: its lists of categories and payment modes follow the
+// criteria and the budget.
+class SearchListsOwner {
+public:
+    virtual ~SearchListsOwner() = default;
+    virtual void RefreshSearchLists() = 0;
+};
+
+// The results window.
+class ResultsOwner {
+public:
+    virtual ~ResultsOwner() = default;
+    virtual bool openResults(const budget::ExpenseQuery& query, const StatisticsWriter& statistics) = 0;
+};
+
+// The entry window, which also modifies stored expenses.
+class ExpenseEditor {
+public:
+    virtual ~ExpenseEditor() = default;
+    virtual void loadExpenseForModification(const budget::FoundExpense& expense) = 0;
 };
 
 } // namespace platform

@@ -50,7 +50,7 @@ const ExpectedEntry Expected[] = {
     {"depense/Sauvegarder", "Save the expense", "", false, true},
     {"depense/Calendrier1", "Choose a new date with the calendar", "", false, true},
     {"consultation", "&Search", "", false, false},
-    {"consultation/AfficherCon", "Expenses search module", "Ctrl+F", false, true},
+    {"consultation/AfficherCon", "Expenses search module", "Ctrl+F", true, true},
     {"consultation/Ligne2", "", "", true, true},
     {"consultation/ExecuterRequete", "Execute the search", "Ctrl+T", false, true},
     {"consultation/Modifier", "Rename a category or a payment mode", "", false, true},
@@ -202,12 +202,12 @@ TEST(MenuTable, AWindowsActiveEntriesFollowItsActivation)
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     main->addCommand(QStringLiteral("ExecuterRequete"), [](platform::Workspace&) {});
-    main->addWindow(WindowId::Search, [](platform::Workspace&) { return new QWidget; }, {"ExecuterRequete", "Modifier"});
+    main->addWindow(WindowId::Search, [](platform::Workspace&) { return new QWidget; }, {"ExecuterRequete", "Securite"});
     const auto enabled = [&](const char* name) { return main->menuItem(QString::fromLatin1(name))->isEnabled(); };
 
     main->showWindow(WindowId::Search);
     EXPECT_TRUE(enabled("ExecuterRequete"));
-    EXPECT_FALSE(enabled("Modifier")); // no command yet
+    EXPECT_FALSE(enabled("Securite")); // no command yet
     main->hideWindow(WindowId::Search);
     EXPECT_FALSE(enabled("ExecuterRequete"));
     main->showWindow(WindowId::Search);

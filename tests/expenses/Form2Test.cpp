@@ -223,7 +223,7 @@ TEST_F(Form2Test, AFailedSaveShowsErrorAndKeepsTheExpense)
     EXPECT_EQ(expenseCount(), 1);
 }
 
-TEST_F(Form2Test, WhatWasStoredBeforeAFailureStaysStored)
+TEST_F(Form2Test, AFailureHalfwayStoresNothing)
 {
     standardBudget();
     open();
@@ -232,7 +232,7 @@ TEST_F(Form2Test, WhatWasStoredBeforeAFailureStaysStored)
     exec("DROP TABLE \"Type de dépenses\"");
     click("BtnEnregistrer");
     EXPECT_EQ(dialogs.last()->title, "ERROR");
-    EXPECT_EQ(expenseCount(), 2);
+    EXPECT_EQ(expenseCount(), 1);
     EXPECT_EQ(amount->text(), "9.99");
     EXPECT_EQ(workspace.count("discardFollowUp"), 0);
 }

@@ -92,15 +92,24 @@ QWidget* FakeWorkspace::findWindow(platform::WindowId id) const
     return found != windows.end() && found->second ? found->second->widget() : nullptr;
 }
 
+QWidget* FakeWorkspace::ensureWindow(platform::WindowId id)
+{
+    if (QWidget* window = findWindow(id))
+        return window;
+    const auto factory = factories.find(id);
+    if (factory == factories.end())
+        return nullptr;
+    QWidget* window = factory->second(*this);
+    if (window)
+        host(id, window);
+    return window;
+}
+
 void FakeWorkspace::showWindow(platform::WindowId id)
 {
     requests << QStringLiteral("showWindow:") + windowName(id);
-    if (!findWindow(id)) {
-        const auto factory = factories.find(id);
-        if (factory == factories.end())
-            return;
-        host(id, factory->second(*this));
-    }
+    if (!ensureWindow(id))
+        return;
     QMdiSubWindow* sub = windows[id];
     sub->show();
     area.setActiveSubWindow(sub);
@@ -139,7 +148,23 @@ void FakeWorkspace::setMenuVisible(const QString& objectName, bool visible)
     menuVisible[objectName] = visible;
 }
 
-void FakeWorkspace::refreshStatusTotals() { requests << QStringLiteral("refreshStatusTotals"); }
+void FakeWorkspace::popUpMenu(const QString& objectName, QPoint)
+{
+    requests << QStringLiteral("popUpMenu:") + objectName;
+}
+
+void FakeWorkspace::refreshStatusTotals()
+{
+    requests << QStringLiteral("refreshStatusTotals");
+    statisticsShown = false;
+}
+
+void FakeWorkspace::showStatistics(const platform::StatisticsTexts& texts)
+{
+    requests << QStringLiteral("showStatistics");
+    statistics = texts;
+    statisticsShown = true;
+}
 
 void FakeWorkspace::showStatusLine(const QString& text)
 {
@@ -147,7 +172,11 @@ void FakeWorkspace::showStatusLine(const QString& text)
     statusLines << text;
 }
 
-void FakeWorkspace::refreshSearchLists() { requests << QStringLiteral("refreshSearchLists"); }
+void FakeWorkspace::refreshSearchLists()
+{
+    requests << QStringLiteral("refreshSearchLists");
+    Workspace::refreshSearchLists();
+}
 void FakeWorkspace::discardFollowUp() { requests << QStringLiteral("discardFollowUp"); }
 void FakeWorkspace::clearToolbarHighlight() { requests << QStringLiteral("clearToolbarHighlight"); }
 void FakeWorkspace::saveOptions() { requests << QStringLiteral("saveOptions"); }

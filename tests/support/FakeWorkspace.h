@@ -29,11 +29,14 @@ public:
     void showWindow(platform::WindowId id) override;
     void hideWindow(platform::WindowId id) override;
     void closeWindow(platform::WindowId id) override;
+    QWidget* ensureWindow(platform::WindowId id) override;
     void setMenuEnabled(const QString& objectName, bool enabled) override;
     void setMenuVisible(const QString& objectName, bool visible) override;
+    void popUpMenu(const QString& objectName, QPoint globalPosition) override;
     void refreshStatusTotals() override;
     void showStatusLine(const QString& text) override;
     void refreshSearchLists() override;
+    void showStatistics(const platform::StatisticsTexts& texts) override;
     void discardFollowUp() override;
     void clearToolbarHighlight() override;
     void saveOptions() override;
@@ -57,6 +60,9 @@ public:
     std::map<QString, bool> menuEnabled;
     std::map<QString, bool> menuVisible;
     QStringList statusLines;
+    // The last statistics line shown, and whether it is shown now.
+    platform::StatisticsTexts statistics;
+    bool statisticsShown = false;
 
 private:
     void setActiveEntries(QWidget* window, bool enabled);

@@ -1,10 +1,10 @@
-#include "expenses/EntryPictures.h"
+#include "platform/Pictures.h"
 
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 
-namespace expenses {
+namespace platform {
 
 namespace {
 
@@ -14,7 +14,7 @@ const QColor Paper(250, 250, 245);
 // Draws a picture on a 16 by 16 grid scaled to the rectangle asked for.
 class PictureEngine final : public QIconEngine {
 public:
-    explicit PictureEngine(EntryPicture picture) : picture_(picture) {}
+    explicit PictureEngine(Picture picture) : picture_(picture) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
@@ -43,14 +43,14 @@ private:
     void draw(QPainter& p) const
     {
         switch (picture_) {
-        case EntryPicture::Add:
+        case Picture::Add:
             p.fillRect(QRectF(7, 2, 2.2, 12), QColor(0, 128, 0));
             p.fillRect(QRectF(2, 6.9, 12, 2.2), QColor(0, 128, 0));
             return;
-        case EntryPicture::Erase:
+        case Picture::Erase:
             p.fillRect(QRectF(2, 6.9, 12, 2.2), QColor(176, 0, 0));
             return;
-        case EntryPicture::Calendar:
+        case Picture::Calendar:
             p.setPen(QPen(Ink, 1));
             p.setBrush(Paper);
             p.drawRect(QRectF(1.5, 2.5, 13, 12));
@@ -59,14 +59,14 @@ private:
                 for (int column = 0; column < 4; ++column)
                     p.fillRect(QRectF(3 + column * 2.8, 7 + row * 2.4, 1.6, 1.4), Ink);
             return;
-        case EntryPicture::Save:
+        case Picture::Save:
             p.setPen(QPen(Ink, 1));
             p.setBrush(QColor(60, 90, 160));
             p.drawRect(QRectF(1.5, 1.5, 13, 13));
             p.fillRect(QRectF(4, 2, 8, 5), Paper);
             p.fillRect(QRectF(4, 10, 8, 4), QColor(200, 200, 200));
             return;
-        case EntryPicture::Calculator:
+        case Picture::Calculator:
             p.setPen(QPen(Ink, 1));
             p.setBrush(QColor(220, 220, 210));
             p.drawRect(QRectF(2.5, 1.5, 11, 13));
@@ -75,14 +75,31 @@ private:
                 for (int column = 0; column < 3; ++column)
                     p.fillRect(QRectF(4 + column * 3, 7.5 + row * 2.2, 2, 1.4), Ink);
             return;
+        case Picture::Search:
+            p.setPen(QPen(Ink, 1.6));
+            p.setBrush(QColor(200, 225, 245));
+            p.drawEllipse(QRectF(1.5, 1.5, 8.5, 8.5));
+            p.setPen(QPen(Ink, 2.6, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(9, 9), QPointF(14, 14));
+            return;
+        case Picture::Refresh: {
+            p.setPen(QPen(QColor(0, 110, 0), 1.8, Qt::SolidLine, Qt::RoundCap));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(2.5, 2.5, 11, 11), 90 * 16, 270 * 16);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(0, 110, 0));
+            const QPointF head[] = {QPointF(8, 0.5), QPointF(12, 3), QPointF(8, 5.5)};
+            p.drawPolygon(head, 3);
+            return;
+        }
         }
     }
 
-    EntryPicture picture_;
+    Picture picture_;
 };
 
 } // namespace
 
-QIcon entryPicture(EntryPicture picture) { return QIcon(new PictureEngine(picture)); }
+QIcon picture(Picture picture) { return QIcon(new PictureEngine(picture)); }
 
-} // namespace expenses
+} // namespace platform

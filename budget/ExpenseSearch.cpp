@@ -1,0 +1,306 @@
+#include "budget/ExpenseSearch.h"
+
+#include "budget/Schema.h"
+#include "budget/TextFunctions.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <variant>
+
+namespace budget {
+
+namespace {
+
+using Value = std::variant<QString, qint64>;
+
+// The conditions of a query (column names are the program's own, every value
+// a bound parameter) and their values in parameter order, numbered from
+// `firstParameter`.
+struct Filter {
+    int firstParameter = 1;
+    QStringList conditions;
+    std::vector<Value> values;
+
+    void add(const QString& condition, std::vector<Value> conditionValues)
+    {
+        QString numbered = condition;
+        for (std::size_t i = 0; i < conditionValues.size(); ++i)
+            numbered = numbered.arg(firstParameter + int(values.size() + i));
+        conditions << numbered;
+        for (Value& value : conditionValues)
+            values.push_back(std::move(value));
+    }
+
+    QString where() const
+    {
+        return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+
+    void bindTo(Statement& statement) const
+    {
+        int index = firstParameter;
+        for (const Value& value : values)
+            std::visit([&](const auto& v) { statement.bind(index++, v); }, value);
+    }
+};
+
+QString namesAsJson(const QStringList& names)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact));
+}
+
+// Dates, amounts and keywords: what the lists of names are found under.
+Filter baseFilter(const ExpenseQuery& query, int firstParameter = 1)
+{
+    Filter filter;
+    filter.firstParameter = firstParameter;
+    if (query.from)
+        filter.add(QStringLiteral("DateAchat >= ?%1"), {storedDate(*query.from)});
+    if (query.to)
+        filter.add(QStringLiteral("DateAchat <= ?%1"), {storedDate(*query.to)});
+    if (query.amounts)
+        filter.add(QStringLiteral("Montant >= ?%1 AND Montant <= ?%2"),
+                   {qint64(query.amounts->lowest.units()), qint64(query.amounts->highest.units())});
+    const auto keyword = [&](const char* field, const QString& text) {
+        if (!text.isEmpty())
+            filter.add(QStringLiteral("%1(\"%2\", ?%3)")
+                           .arg(QString::fromLatin1(ContainsFunction), QString::fromLatin1(field), QStringLiteral("%1")),
+                       {text});
+    };
+    keyword("Description", query.descriptionKeyword);
+    keyword("Commerce", query.storeKeyword);
+    keyword("Ville", query.cityKeyword);
+    return filter;
+}
+
+Filter fullFilter(const ExpenseQuery& query)
+{
+    Filter filter = baseFilter(query);
+    // The names compare as the field compares them (its collation).
+    if (!query.categories.isEmpty())
+        filter.add(QStringLiteral("\"Catégorie\" IN (SELECT value FROM json_each(?%1))"),
+                   {namesAsJson(query.categories)});
+    if (!query.modes.isEmpty())
+        filter.add(QStringLiteral("ModePaiement IN (SELECT value FROM json_each(?%1))"), {namesAsJson(query.modes)});
+    return filter;
+}
+
+QString orderColumn(ResultOrder order)
+{
+    switch (order) {
+    case ResultOrder::Amount:
+        return QStringLiteral("Montant");
+    case ResultOrder::Category:
+        return QStringLiteral("\"Catégorie\"");
+    case ResultOrder::City:
+        return QStringLiteral("Ville");
+    case ResultOrder::Description:
+        return QStringLiteral("Description");
+    case ResultOrder::Mode:
+        return QStringLiteral("ModePaiement");
+    case ResultOrder::Store:
+        return QStringLiteral("Commerce");
+    case ResultOrder::PurchaseDate:
+        break;
+    }
+    return QStringLiteral("DateAchat");
+}
+
+bool hasIndexLedBy(const Database& db, const QString& field)
+{
+    Statement statement = db.prepare(QStringLiteral(
+        "SELECT 1 FROM pragma_index_list('Dépenses') AS list, pragma_index_info(list.name) AS info "
+        "WHERE info.seqno = 0 AND info.name = ?1 AND list.partial = 0"));
+    statement.bind(1, field);
+    return statement.next();
+}
+
+// The distinct values of a name field under the query's dates, amounts and
+// keywords. Without keywords, over a long or open range of dates, and with an
+// index led by the field, the list leaps from one name to the next and asks
+// whether each has an expense under the criteria: a few index seeks per name
+// instead of one pass over every expense.
+QStringList distinctNames(const Database& db, const QString& field, const ExpenseQuery& query)
+{
+    const Filter filter = baseFilter(query);
+    const bool keywords =
+        !query.descriptionKeyword.isEmpty() || !query.storeKeyword.isEmpty() || !query.cityKeyword.isEmpty();
+    const bool longRange = !query.from || !query.to || query.from->daysTo(*query.to) > 366;
+    const QString column = QStringLiteral("\"%1\"").arg(field);
+    QStringList names;
+    if (keywords || !longRange || !hasIndexLedBy(db, field)) {
+        Statement statement = db.prepare(QStringLiteral("SELECT DISTINCT %1 FROM \"Dépenses\"%2 ORDER BY 1")
+                                             .arg(column, filter.where()));
+        filter.bindTo(statement);
+        while (statement.next())
+            if (!statement.isNull(0))
+                names << statement.text(0);
+        return names;
+    }
+    Statement nextName =
+        db.prepare(QStringLiteral("SELECT min(%1) FROM \"Dépenses\" WHERE %1 > ?1").arg(column));
+    Statement firstName = db.prepare(QStringLiteral("SELECT min(%1) FROM \"Dépenses\"").arg(column));
+    // The name is parameter 1, the criteria follow it.
+    const Filter criteria = baseFilter(query, 2);
+    QStringList conditions = criteria.conditions;
+    conditions.prepend(column + QStringLiteral(" = ?1"));
+    Statement used = db.prepare(QStringLiteral("SELECT 1 FROM \"Dépenses\" WHERE %1 LIMIT 1")
+                                    .arg(conditions.join(QStringLiteral(" AND "))));
+    std::optional<QString> previous;
+    for (;;) {
+        Statement& step = previous ? nextName : firstName;
+        step.reset();
+        if (previous)
+            step.bind(1, *previous);
+        if (!step.next() || step.isNull(0))
+            return names;
+        previous = step.text(0);
+        used.reset();
+        used.bind(1, *previous);
+        criteria.bindTo(used);
+        if (used.next())
+            names << *previous;
+    }
+}
+
+} // namespace
+
+Money SearchStatistics::average() const
+{
+    if (count == 0)
+        return Money();
+    // In cents: total (ten-thousandths) / (100 * count), halves to even.
+    __extension__ typedef __int128 Int128;
+    const Int128 divisor = Int128(count) * 100;
+    const Int128 units = total.units();
+    Int128 quotient = units / divisor;
+    Int128 remainder = units % divisor;
+    if (remainder < 0) {
+        quotient -= 1;
+        remainder += divisor;
+    }
+    if (remainder * 2 > divisor || (remainder * 2 == divisor && quotient % 2 != 0))
+        quotient += 1;
+    return Money::fromCents(std::int64_t(quotient));
+}
+
+SearchResult runExpenseSearch(const Database& db, const ExpenseQuery& query)
+{
+    const Filter filter = fullFilter(query);
+    const QString direction = query.ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    Statement statement =
+        db.prepare(QStringLiteral("SELECT rowid, Montant FROM \"Dépenses\"%1 ORDER BY %2 %3, rowid %3")
+                       .arg(filter.where(), orderColumn(query.order), direction));
+    filter.bindTo(statement);
+    SearchResult result;
+    SearchStatistics& statistics = result.statistics;
+    while (statement.next()) {
+        result.rowids.push_back(statement.integer(0));
+        const Money amount = statement.money(1);
+        if (statistics.count == 0 || amount < statistics.minimum)
+            statistics.minimum = amount;
+        if (statistics.count == 0 || amount > statistics.maximum)
+            statistics.maximum = amount;
+        statistics.total += amount;
+        ++statistics.count;
+    }
+    return result;
+}
+
+QStringList categoriesFound(const Database& db, const ExpenseQuery& query)
+{
+    return distinctNames(db, QStringLiteral("Catégorie"), query);
+}
+
+QStringList modesFound(const Database& db, const ExpenseQuery& query)
+{
+    return distinctNames(db, QStringLiteral("ModePaiement"), query);
+}
+
+ExpenseReader::ExpenseReader(const Database& db)
+    : statement_(db.prepare(QStringLiteral("SELECT \"Catégorie\", DateAchat, Montant, ModePaiement, Description, "
+                                           "Commerce, Ville FROM \"Dépenses\" WHERE rowid = ?1")))
+{
+}
+
+std::optional<FoundExpense> ExpenseReader::read(qint64 rowid)
+{
+    statement_.reset();
+    statement_.bind(1, rowid);
+    if (!statement_.next())
+        return std::nullopt;
+    FoundExpense expense;
+    expense.rowid = rowid;
+    expense.category = statement_.text(0);
+    expense.purchaseDate = statement_.isNull(1) ? QDate() : statement_.date(1);
+    expense.amount = statement_.money(2);
+    expense.mode = statement_.text(3);
+    expense.description = statement_.optionalText(4);
+    expense.store = statement_.optionalText(5);
+    expense.city = statement_.optionalText(6);
+    return expense;
+}
+
+namespace {
+
+bool sameIgnoringCase(const Database& db, const QString& a, const QString& b)
+{
+    Statement statement =
+        db.prepare(QStringLiteral("SELECT ?1 = ?2 COLLATE %1").arg(QString::fromLatin1(NameCollation)));
+    statement.bindAll(a, b);
+    return statement.next() && statement.integer(0) == 1;
+}
+
+// Runs `UPDATE table SET field = new WHERE field = old` for each (table, field).
+void renameIn(const Database& db, const std::vector<std::pair<const char*, const char*>>& places,
+              const QString& oldName, const QString& newName)
+{
+    const QString collation = QString::fromLatin1(NameCollation);
+    for (const auto& [table, field] : places)
+        db.prepare(QStringLiteral("UPDATE \"%1\" SET \"%2\" = ?1 WHERE \"%2\" = ?2 COLLATE %3")
+                       .arg(QString::fromUtf8(table), QString::fromUtf8(field), collation))
+            .bindAll(newName, oldName)
+            .run();
+}
+
+RenameOutcome renameName(Database& db, const std::vector<std::pair<const char*, const char*>>& places,
+                         const char* ownTable, const char* ownField, const QString& oldName, const QString& newName)
+{
+    Transaction transaction(db);
+    renameIn(db, places, oldName, newName);
+    const QString table = QString::fromUtf8(ownTable);
+    const QString field = QString::fromUtf8(ownField);
+    const QString collation = QString::fromLatin1(NameCollation);
+    bool otherExists = false;
+    if (!sameIgnoringCase(db, oldName, newName)) {
+        Statement other = db.prepare(
+            QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"%2\" = ?1 COLLATE %3").arg(table, field, collation));
+        other.bind(1, newName);
+        otherExists = other.next();
+    }
+    if (otherExists)
+        db.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?1 COLLATE %3").arg(table, field, collation))
+            .bind(1, oldName)
+            .run();
+    else
+        renameIn(db, {{ownTable, ownField}}, oldName, newName);
+    transaction.commit();
+    return otherExists ? RenameOutcome::Merged : RenameOutcome::Renamed;
+}
+
+} // namespace
+
+RenameOutcome renameCategory(Database& db, const QString& oldName, const QString& newName)
+{
+    return renameName(db, {{"Dépenses", "Catégorie"}, {"Suivi", "Type dépenses"}}, "Type de dépenses",
+                      "Type dépenses", oldName, newName);
+}
+
+RenameOutcome renameMode(Database& db, const QString& oldName, const QString& newName)
+{
+    return renameName(db, {{"Dépenses", "ModePaiement"}, {"Type de dépenses", "Dernier mode"}}, "Mode", "Mode",
+                      oldName, newName);
+}
+
+} // namespace budget

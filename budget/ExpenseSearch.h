@@ -1,0 +1,102 @@
+#pragma once
+
+#include "budget/Money.h"
+#include "budget/Sqlite.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace budget {
+
+// The field that orders found expenses.
+enum class ResultOrder { Amount, Category, City, Description, Mode, PurchaseDate, Store };
+
+struct AmountRange {
+    Money lowest;
+    Money highest;
+};
+
+// What an expense search asks for. Every criterion left empty restricts
+// nothing; keywords are plain text found anywhere in their field, letter
+// case ignored; names compare as the budget compares them.
+struct ExpenseQuery {
+    std::optional<QDate> from; // purchase dates, both ends included
+    std::optional<QDate> to;
+    std::optional<AmountRange> amounts; // both ends included
+    QString descriptionKeyword;
+    QString storeKeyword;
+    QString cityKeyword;
+    QStringList categories;
+    QStringList modes;
+    ResultOrder order = ResultOrder::PurchaseDate;
+    bool ascending = false;
+};
+
+// The amounts found: smallest, largest, sum and count.
+struct SearchStatistics {
+    Money minimum;
+    Money maximum;
+    Money total;
+    qint64 count = 0;
+
+    // The sum divided by the count, rounded to the cent (halves to even);
+    // zero when nothing was found.
+    Money average() const;
+};
+
+// The found expenses by rowid, in the query's order (equal values in rowid
+// order, the same direction), with their statistics: one pass of one statement.
+struct SearchResult {
+    std::vector<qint64> rowids;
+    SearchStatistics statistics;
+};
+
+SearchResult runExpenseSearch(const Database& db, const ExpenseQuery& query);
+
+// The distinct categories, and payment modes, of the expenses that meet the
+// query's dates, amounts and keywords (its own lists of names aside), in the
+// budget's name order, Null left out.
+QStringList categoriesFound(const Database& db, const ExpenseQuery& query);
+QStringList modesFound(const Database& db, const ExpenseQuery& query);
+
+// One stored expense with its rowid.
+struct FoundExpense {
+    qint64 rowid = 0;
+    QString category;
+    QDate purchaseDate; // invalid when the row has none
+    Money amount;
+    QString mode;
+    std::optional<QString> description;
+    std::optional<QString> store;
+    std::optional<QString> city;
+};
+
+// Reads expenses by rowid through one prepared statement.
+class ExpenseReader {
+public:
+    explicit ExpenseReader(const Database& db);
+    // Nothing when no expense has that rowid (any more).
+    std::optional<FoundExpense> read(qint64 rowid);
+
+private:
+    Statement statement_;
+};
+
+// A rename keeps the name's own row (category or payment mode) under its new
+// name; a merge drops it, because another of the new name exists already.
+enum class RenameOutcome { Renamed, Merged };
+
+// Renames a category in the expenses, the follow-up rows and its own row, or
+// merges it into the existing category of the new name; one transaction.
+// Names compare without regard to letter case: a new name that differs from
+// the old one only in letter case is a rename.
+RenameOutcome renameCategory(Database& db, const QString& oldName, const QString& newName);
+// The same for a payment mode: the expenses, the categories' last modes and
+// its own row.
+RenameOutcome renameMode(Database& db, const QString& oldName, const QString& newName);
+
+} // namespace budget

@@ -1,0 +1,378 @@
+#include "search/Form1.h"
+
+#include "budget/Dates.h"
+#include "budget/Session.h"
+#include "platform/AmountEdit.h"
+#include "platform/NamedControls.h"
+#include "platform/Services.h"
+#include "platform/UserDialogs.h"
+#include "search/SearchLogic.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QToolButton>
+
+namespace search {
+
+namespace {
+
+const QString Information = QStringLiteral("Information");
+
+void fillCheckList(QListWidget* list, const QStringList& names)
+{
+    list->clear();
+    for (const QString& name : names) {
+        auto* item = new QListWidgetItem(name, list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+}
+
+QStringList checkedNames(const QListWidget* list)
+{
+    QStringList names;
+    for (int row = 0; row < list->count(); ++row)
+        if (list->item(row)->checkState() == Qt::Checked)
+            names << list->item(row)->text();
+    return names;
+}
+
+} // namespace
+
+Form1::Form1(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
+    : QWidget(parent), workspace_(workspace), session_(session)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Expenses search module"));
+    // A fixed frame with a title and no window buttons.
+    setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    buildControls();
+    lowest_->setDecimalSeparator(session_.decimalSeparator);
+    highest_->setDecimalSeparator(session_.decimalSeparator);
+
+    connect(allDates_, &QCheckBox::clicked, this, &Form1::allDatesToggled);
+    connect(allAmounts_, &QCheckBox::clicked, this, &Form1::allAmountsToggled);
+    for (QRadioButton* option : {days_, months_, years_})
+        connect(option, &QRadioButton::clicked, this, &Form1::RecomputeSearchRange);
+    connect(dayCount_, &QScrollBar::valueChanged, this, [this] { counterMoved(0); });
+    connect(monthCount_, &QScrollBar::valueChanged, this, [this] { counterMoved(2); });
+    connect(yearCount_, &QScrollBar::valueChanged, this, [this] { counterMoved(3); });
+    connect(calendar_, &QToolButton::clicked, this, &Form1::openCalendar);
+    connect(search_, &QPushButton::clicked, this, &Form1::RunSearch);
+    connect(defaults_, &QPushButton::clicked, this, &Form1::restoreDefaults);
+    connect(categories_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { listClicked(categories_, item); });
+    connect(modes_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { listClicked(modes_, item); });
+    for (QLineEdit* box : {description_, store_, city_}) {
+        box->installEventFilter(this);
+        // Typed or pasted, an apostrophe never stays in a keyword.
+        connect(box, &QLineEdit::textChanged, this, [box](const QString& text) {
+            if (!text.contains(QChar('\'')))
+                return;
+            const int cursor = box->cursorPosition() - int(text.left(box->cursorPosition()).count(QChar('\'')));
+            box->setText(withoutApostrophes(text));
+            box->setCursorPosition(cursor);
+        });
+    }
+    for (QWidget* watched : {static_cast<QWidget*>(to_), static_cast<QWidget*>(lowest_), static_cast<QWidget*>(highest_)})
+        watched->installEventFilter(this);
+    setDefaults();
+}
+
+// ---------------------------------------------------------------- criteria
+
+void Form1::setDefaults()
+{
+    searchTo_ = platform::today();
+    to_->setText(budget::formatDate(searchTo_, session_.dateFormat));
+    const QString zero = budget::Money().toPlainText(session_.decimalSeparator);
+    lowest_->setText(zero);
+    highest_->setText(zero);
+    order_->setCurrentIndex(order_->findText(QStringLiteral("Purchase date")));
+    RecomputeSearchRange();
+}
+
+void Form1::restoreDefaults()
+{
+    // What a new window starts with.
+    endRenaming();
+    savedRange_.reset();
+    allDates_->setChecked(false);
+    allDatesToggled(false);
+    {
+        const QSignalBlocker days(dayCount_), months(monthCount_), years(yearCount_);
+        for (QScrollBar* bar : {dayCount_, monthCount_, yearCount_})
+            bar->setValue(1);
+    }
+    for (QLabel* count : {dayLabel_, monthLabel_, yearLabel_})
+        count->setText(QStringLiteral("1"));
+    months_->setChecked(true);
+    allAmounts_->setChecked(true);
+    allAmountsToggled(true);
+    for (QLineEdit* box : {description_, store_, city_})
+        box->clear();
+    decreasing_->setChecked(true);
+    setDefaults();
+}
+
+RangeKind Form1::selectedRange() const
+{
+    if (days_->isChecked())
+        return RangeKind::Days;
+    if (years_->isChecked())
+        return RangeKind::Years;
+    return RangeKind::Months;
+}
+
+int Form1::selectedCount() const
+{
+    switch (selectedRange()) {
+    case RangeKind::Days:
+        return dayCount_->value();
+    case RangeKind::Years:
+        return yearCount_->value();
+    case RangeKind::Months:
+        break;
+    }
+    return monthCount_->value();
+}
+
+void Form1::RecomputeSearchRange()
+{
+    if (const std::optional<QDate> end = budget::parseDate(to_->text(), session_.dateFormat))
+        searchTo_ = *end;
+    searchFrom_ = searchRangeStart(searchTo_, selectedRange(), selectedCount());
+    from_->setText(budget::formatDate(searchFrom_, session_.dateFormat));
+    RefreshSearchLists();
+}
+
+void Form1::counterMoved(int option)
+{
+    QRadioButton* const options[] = {days_, nullptr, months_, years_};
+    QLabel* const labels[] = {dayLabel_, nullptr, monthLabel_, yearLabel_};
+    QScrollBar* const bars[] = {dayCount_, nullptr, monthCount_, yearCount_};
+    labels[option]->setText(QString::number(bars[option]->value()));
+    options[option]->setChecked(true);
+    RecomputeSearchRange();
+}
+
+void Form1::allDatesToggled(bool checked)
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{to_, days_, months_, years_, dayCount_, monthCount_,
+                                                           yearCount_, calendar_})
+        control->setEnabled(!checked);
+    workspace_.setMenuEnabled(QStringLiteral("Calendrier2"), !checked && isActiveWorkingWindow());
+    if (checked) {
+        savedRange_ = std::pair(searchFrom_, searchTo_);
+        searchFrom_ = allDatesFrom();
+        searchTo_ = allDatesTo();
+    } else if (savedRange_) {
+        std::tie(searchFrom_, searchTo_) = *savedRange_;
+        savedRange_.reset();
+    }
+    RefreshSearchLists();
+}
+
+void Form1::allAmountsToggled(bool checked)
+{
+    lowest_->setEnabled(!checked);
+    highest_->setEnabled(!checked);
+    if (checked)
+        RefreshSearchLists();
+    else
+        lowest_->setFocus();
+}
+
+void Form1::checkAmountOrder()
+{
+    if (checkingAmounts_ || allAmounts_->isChecked())
+        return;
+    const std::optional<budget::Money> lowest = budget::Money::parse(lowest_->text(), session_.decimalSeparator);
+    const std::optional<budget::Money> highest = budget::Money::parse(highest_->text(), session_.decimalSeparator);
+    if (lowest && highest && *lowest > *highest) {
+        checkingAmounts_ = true;
+        platform::dialogs().information(this, Information,
+                                        QStringLiteral("The top amount must be smaller or equal to the bottom amount."));
+        checkingAmounts_ = false;
+        highest_->setFocus();
+        return;
+    }
+    RefreshSearchLists();
+}
+
+void Form1::keywordLeft()
+{
+    // Only a changed keyword changes the lists (and clears their checks).
+    const QStringList keywords = {description_->text(), store_->text(), city_->text()};
+    if (keywords != lastKeywords_)
+        RefreshSearchLists();
+}
+
+budget::ExpenseQuery Form1::criteria(bool names) const
+{
+    budget::ExpenseQuery query;
+    // "Take all the dates" takes every date, before 1900 and after 2100 too.
+    if (!allDates_->isChecked()) {
+        query.from = searchFrom_;
+        query.to = searchTo_;
+    }
+    if (!allAmounts_->isChecked()) {
+        const budget::Money lowest =
+            budget::Money::parse(lowest_->text(), session_.decimalSeparator).value_or(budget::Money());
+        const budget::Money highest =
+            budget::Money::parse(highest_->text(), session_.decimalSeparator).value_or(budget::Money());
+        query.amounts = budget::AmountRange{lowest, highest};
+    }
+    query.descriptionKeyword = description_->text();
+    query.storeKeyword = store_->text();
+    query.cityKeyword = city_->text();
+    if (names) {
+        query.categories = checkedNames(categories_);
+        query.modes = checkedNames(modes_);
+    }
+    query.order = orderForCaption(order_->currentText()).value_or(budget::ResultOrder::PurchaseDate);
+    query.ascending = increasing_->isChecked();
+    return query;
+}
+
+void Form1::showDates()
+{
+    from_->setText(budget::formatDate(searchFrom_, session_.dateFormat));
+    to_->setText(budget::formatDate(searchTo_, session_.dateFormat));
+}
+
+void Form1::RefreshSearchLists()
+{
+    categories_->clear();
+    modes_->clear();
+    showDates();
+    const budget::ExpenseQuery query = criteria(false);
+    lastKeywords_ = {description_->text(), store_->text(), city_->text()};
+    fillCheckList(categories_, budget::categoriesFound(session_.db, query));
+    fillCheckList(modes_, budget::modesFound(session_.db, query));
+}
+
+// ---------------------------------------------------------------- search
+
+void Form1::RunSearch()
+{
+    endRenaming();
+    try {
+        std::optional<platform::BusyCursor> busy(std::in_place);
+        if (categories_->count() == 0 && modes_->count() == 0) {
+            busy.reset();
+            platform::dialogs().information(this, QStringLiteral("Cancelled search"),
+                                            QStringLiteral("Your search criteria doesn't give any expense."));
+            return;
+        }
+        const QChar separator = session_.decimalSeparator;
+        const bool found = workspace_.openResults(criteria(), [separator](const budget::SearchStatistics& statistics) {
+            return searchStatisticsTexts(statistics, separator);
+        });
+        busy.reset();
+        if (!found)
+            platform::dialogs().information(this, QStringLiteral("Check your search criteria well."),
+                                            QStringLiteral("No expense corresponds to your request."));
+    } catch (const std::exception& error) {
+        platform::dialogs().information(this, QStringLiteral("ERROR"), QString::fromStdString(error.what()));
+    }
+}
+
+// ---------------------------------------------------------------- calendar
+
+void Form1::openCalendar()
+{
+    if (allDates_->isChecked())
+        return;
+    session_.calendarTarget = budget::CalendarTarget::Search;
+    allAmounts_->setFocus();
+    workspace_.showWindow(platform::WindowId::Calendar);
+}
+
+QDate Form1::calendarDate() const { return searchTo_; }
+
+void Form1::setCalendarDate(QDate date)
+{
+    if (!date.isValid())
+        return;
+    to_->setText(budget::formatDate(date, session_.dateFormat));
+    RecomputeSearchRange();
+}
+
+// ---------------------------------------------------------------- activation and events
+
+bool Form1::isActiveWorkingWindow() const { return active_; }
+
+void Form1::activated()
+{
+    active_ = true;
+    raise();
+    workspace_.closeWindow(platform::WindowId::ManualPlanning);
+    workspace_.closeWindow(platform::WindowId::AutoPlanning);
+    workspace_.closeWindow(platform::WindowId::Income);
+    workspace_.setMenuVisible(QStringLiteral("Tableau"), false);
+    workspace_.setMenuEnabled(QStringLiteral("Exporter"), true);
+    workspace_.setMenuEnabled(QStringLiteral("Calendrier2"), !allDates_->isChecked());
+    session_.searchListsStale = false;
+    workspace_.refreshStatusTotals();
+}
+
+void Form1::deactivated()
+{
+    active_ = false;
+    endRenaming();
+    workspace_.setMenuEnabled(QStringLiteral("Calendrier2"), false);
+}
+
+void Form1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (placed_)
+        return;
+    placed_ = true;
+    platform::placeInMainWindow(*this);
+}
+
+void Form1::keyPressEvent(QKeyEvent* event)
+{
+    // Enter runs the search from any control that leaves it alone.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        RunSearch();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == to_ && event->type() == QEvent::MouseButtonRelease && to_->isEnabled()) {
+        QTimer::singleShot(0, this, &Form1::openCalendar);
+    } else if (event->type() == QEvent::FocusIn && (watched == description_ || watched == store_ || watched == city_)) {
+        // After the click that gave the focus has placed the cursor.
+        auto* box = static_cast<QLineEdit*>(watched);
+        QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    } else if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // Leaving the main window or opening a menu is not leaving the box.
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return QWidget::eventFilter(watched, event);
+        if (watched == description_ || watched == store_ || watched == city_)
+            keywordLeft();
+        else if (watched == lowest_ && highest_->isEnabled() && reason != Qt::BacktabFocusReason)
+            highest_->setFocus();
+        else if (watched == highest_)
+            checkAmountOrder();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace search

@@ -1,0 +1,93 @@
+// Renaming a category or a payment mode clicked in the search window's lists.
+
+#include "search/Form1.h"
+
+#include "budget/Session.h"
+#include "platform/Services.h"
+#include "platform/UserDialogs.h"
+#include "search/SearchLogic.h"
+
+#include <QListWidget>
+
+namespace search {
+
+namespace {
+
+const QString Information = QStringLiteral("Information");
+
+struct RenameTexts {
+    QString title;         // followed by the old name
+    QString tooLong;
+    platform::MessageIcon tooLongIcon;
+    QString apostrophe;
+};
+
+const RenameTexts CategoryTexts = {QStringLiteral("Modification of a category "),
+                                   QStringLiteral("Your new category is too long."), platform::MessageIcon::Error,
+                                   QStringLiteral("You cannot include an apostrophe in your category ")};
+const RenameTexts ModeTexts = {QStringLiteral("Modification of a payment mode "),
+                               QStringLiteral("Your new payment mode is too long."), platform::MessageIcon::Error,
+                               QStringLiteral("You cannot include an apostrophe in your payment mode.")};
+
+} // namespace
+
+void Form1::startRenaming()
+{
+    if (categories_->count() == 0 && modes_->count() == 0) {
+        platform::dialogs().information(this, Information, QStringLiteral("Nothing can be modified."));
+        return;
+    }
+    platform::dialogs().information(
+        this, Information,
+        QStringLiteral("From now on, click on a category or a payment mode to rename it.  Please note, if you rename a "
+                       "category with a pre-existing name, the expenses of the two categories will be combined in only "
+                       "one category with the new name. No expenses will be lost. Same thing for a payment mode."));
+    renameMode_ = true;
+    // The arrow with a small hourglass says that a click renames.
+    setCursor(Qt::BusyCursor);
+}
+
+void Form1::endRenaming()
+{
+    renameMode_ = false;
+    unsetCursor();
+}
+
+void Form1::listClicked(QListWidget* list, QListWidgetItem* item)
+{
+    if (!renameMode_ || !item)
+        return;
+    const QString oldName = item->text();
+    const bool category = list == categories_;
+    const RenameTexts& texts = category ? CategoryTexts : ModeTexts;
+    const QString answer =
+        platform::dialogs().prompt(this, QStringLiteral("What is the new name?"), texts.title + oldName, oldName);
+    if (answer.isEmpty()) {
+        endRenaming();
+        return;
+    }
+    if (answer.size() > NameLimit) {
+        platform::dialogs().message(this, texts.tooLongIcon, platform::MessageButtons::Ok, Information, texts.tooLong);
+        return;
+    }
+    if (answer.contains(QChar('\''))) {
+        platform::dialogs().information(this, Information, texts.apostrophe);
+        return;
+    }
+    try {
+        if (category)
+            budget::renameCategory(session_.db, oldName, answer);
+        else
+            budget::renameMode(session_.db, oldName, answer);
+    } catch (const std::exception& error) {
+        platform::dialogs().information(this, Information, QString::fromStdString(error.what()));
+        return;
+    }
+    // The entry window builds its lists afresh when next shown.
+    workspace_.closeWindow(platform::WindowId::ExpenseEntry);
+    workspace_.discardFollowUp();
+    RefreshSearchLists();
+    endRenaming();
+}
+
+} // namespace search

@@ -1,0 +1,158 @@
+#include "search/Form3.h"
+
+#include "budget/Session.h"
+#include "platform/Services.h"
+#include "platform/Twips.h"
+#include "search/ResultsModel.h"
+#include "search/SearchLogic.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace search {
+
+Form3::Form3(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
+    : QWidget(parent), workspace_(workspace), session_(session)
+{
+    setObjectName(QStringLiteral("Form3"));
+    setWindowTitle(QStringLiteral("Search results"));
+    // A title bar with no minimise button and no window menu.
+    setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+
+    model_ = new ResultsModel(session_, this);
+    grid_ = new QTableView(this);
+    grid_->setObjectName(QStringLiteral("DBGrid1"));
+    grid_->setAccessibleName(QStringLiteral("Found expenses"));
+    grid_->setModel(model_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setWordWrap(false);
+    grid_->verticalHeader()->hide();
+    // Fixed rows: the grid never measures a million of them.
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
+    // Headings two lines high.
+    grid_->horizontalHeader()->setMinimumHeight(2 * grid_->fontMetrics().height() + 6);
+    grid_->horizontalHeader()->setSectionsClickable(true);
+    grid_->horizontalHeader()->setHighlightSections(false);
+    grid_->installEventFilter(this);
+    grid_->viewport()->installEventFilter(this);
+    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &Form3::sortByColumn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid_);
+}
+
+bool Form3::openResults(const budget::ExpenseQuery& query, const platform::StatisticsWriter& statistics)
+{
+    budget::SearchResult result = budget::runExpenseSearch(session_.db, query);
+    if (result.rowids.empty()) {
+        workspace_.closeWindow(platform::WindowId::Results);
+        return false;
+    }
+    query_ = query;
+    statistics_ = statistics(result.statistics);
+    model_->setRows(std::move(result.rowids));
+    FormatResultColumns();
+    workspace_.hideWindow(platform::WindowId::Search);
+    workspace_.showWindow(platform::WindowId::Results);
+    grid_->setCurrentIndex(model_->index(0, 0));
+    focusGrid();
+    return true;
+}
+
+void Form3::sortByColumn(int column)
+{
+    if (column < 0 || column >= int(resultColumns().size()))
+        return;
+    try {
+        const platform::BusyCursor busy;
+        budget::ExpenseQuery sorted = query_;
+        sorted.order = resultColumns()[std::size_t(column)].order;
+        sorted.ascending = true;
+        budget::SearchResult result = budget::runExpenseSearch(session_.db, sorted);
+        query_ = sorted;
+        model_->setRows(std::move(result.rowids));
+        grid_->setCurrentIndex(model_->index(0, 0));
+    } catch (const std::exception&) {
+        // The rows stay as they were.
+    }
+    FormatResultColumns();
+}
+
+void Form3::FormatResultColumns()
+{
+    QHeaderView* header = grid_->horizontalHeader();
+    for (int column = 0; column < int(resultColumns().size()); ++column) {
+        const ResultColumn& spec = resultColumns()[std::size_t(column)];
+        if (spec.widthTwips > 0)
+            header->resizeSection(column, platform::twipsToPixels(spec.widthTwips));
+        grid_->setColumnHidden(column, !(session_.columns.*spec.shown));
+    }
+}
+
+void Form3::activated()
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->showMaximized();
+    workspace_.closeWindow(platform::WindowId::Income);
+    workspace_.closeWindow(platform::WindowId::ManualPlanning);
+    workspace_.closeWindow(platform::WindowId::AutoPlanning);
+    workspace_.showStatistics(statistics_);
+    workspace_.setMenuVisible(QStringLiteral("Tableau"), true);
+    workspace_.setMenuEnabled(QStringLiteral("Exporter"), false);
+}
+
+void Form3::deactivated()
+{
+    workspace_.setMenuVisible(QStringLiteral("Tableau"), false);
+    workspace_.setMenuEnabled(QStringLiteral("Exporter"), true);
+    workspace_.refreshStatusTotals();
+    workspace_.closeWindow(platform::WindowId::Results);
+}
+
+void Form3::closeEvent(QCloseEvent* event)
+{
+    workspace_.setMenuVisible(QStringLiteral("Tableau"), false);
+    QWidget::closeEvent(event);
+}
+
+bool Form3::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grid_ && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete && !key->isAutoRepeat()) {
+            EraseActiveExpense();
+            return true;
+        }
+    }
+    if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            const QModelIndex under = grid_->indexAt(mouse->position().toPoint());
+            if (under.isValid())
+                grid_->setCurrentIndex(under);
+            workspace_.popUpMenu(QStringLiteral("Tableau"), mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int Form3::activeRow() const
+{
+    const QModelIndex current = grid_->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void Form3::focusGrid() { grid_->setFocus(); }
+
+} // namespace search

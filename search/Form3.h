@@ -1,0 +1,69 @@
+#pragma once
+
+#include "budget/ExpenseSearch.h"
+#include "platform/Workspace.h"
+
+#include <QWidget>
+
+class QTableView;
+
+namespace budget {
+struct Session;
+}
+
+namespace search {
+
+class ResultsModel;
+
+// The results window: the found expenses in a read-only grid, maximised in
+// the main window, with the search's statistics in the main window's second
+// status line and the "&Table" menu while it is the active window. It closes
+// itself when it stops being the active one.
+//
+// Its sources: Form3.cpp (opening, sorting, columns, activation),
+// Form3Commands.cpp (modify, erase, describe, displayed fields).
+class Form3 : public QWidget, public platform::WorkingWindow, public platform::ResultsOwner {
+    Q_OBJECT
+public:
+    Form3(platform::Workspace& workspace, budget::Session& session, QWidget* parent = nullptr);
+
+    // Lists the query's expenses (hiding the search window) and shows this
+    // window; false, and the window closed, when none is found.
+    bool openResults(const budget::ExpenseQuery& query, const platform::StatisticsWriter& statistics) override;
+    // The query of the rows shown, with the order they are shown in.
+    const budget::ExpenseQuery& currentQuery() const { return query_; }
+    ResultsModel& model() const { return *model_; }
+
+    // A click on column `column`'s heading: the rows again in ascending order
+    // of that column. A failure leaves the rows as they were, silently.
+    void sortByColumn(int column);
+    // Widths, captions and visibility of the seven columns.
+    void FormatResultColumns();
+
+    // The "&Table" menu's commands.
+    void ModifyActiveExpense();
+    void EraseActiveExpense();
+    void ViewDescription();
+    // Shows or hides results column `column` and keeps the choice.
+    void toggleField(int column);
+
+    void activated() override;
+    void deactivated() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    int activeRow() const;
+    void focusGrid();
+
+    platform::Workspace& workspace_;
+    budget::Session& session_;
+    ResultsModel* model_ = nullptr;
+    QTableView* grid_ = nullptr; // DBGrid1
+    budget::ExpenseQuery query_;
+    platform::StatisticsTexts statistics_;
+};
+
+} // namespace search

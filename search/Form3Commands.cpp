@@ -1,0 +1,92 @@
+// The "&Table" menu's commands of the results window.
+
+#include "search/Form3.h"
+
+#include "budget/Expenses.h"
+#include "budget/Session.h"
+#include "platform/Services.h"
+#include "platform/UserDialogs.h"
+#include "search/ResultsModel.h"
+#include "search/SearchLogic.h"
+
+#include <QTableView>
+
+namespace search {
+
+namespace {
+
+const QString Information = QStringLiteral("Information");
+
+} // namespace
+
+void Form3::ModifyActiveExpense()
+{
+    const std::optional<budget::FoundExpense> expense = model_->expense(activeRow());
+    if (!expense)
+        return;
+    // The expense stays stored until the entry window saves its new version.
+    workspace_.modifyExpense(*expense);
+    platform::dialogs().information(workspace_.mainWidget(), Information,
+                                    QStringLiteral("Save this expense to record your changes; until then it stays "
+                                                   "as it was."));
+    workspace_.closeWindow(platform::WindowId::Results);
+}
+
+void Form3::EraseActiveExpense()
+{
+    const int row = activeRow();
+    const std::optional<qint64> rowid =
+        row >= 0 && row < int(model_->rowids().size()) ? std::optional(model_->rowids()[std::size_t(row)]) : std::nullopt;
+    if (!rowid) {
+        platform::dialogs().information(this, Information,
+                                        QStringLiteral("Please select the expense that you want to be erased."));
+        return;
+    }
+    if (platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::YesNo,
+                                    QStringLiteral("Erase an expense"),
+                                    QStringLiteral("Do you really want to erase this expense? It will be "
+                                                   "unretrievable."))
+        != platform::Answer::Yes) {
+        focusGrid();
+        return;
+    }
+    try {
+        budget::deleteExpense(session_.db, *rowid);
+    } catch (const std::exception& error) {
+        platform::dialogs().information(this, Information, QString::fromStdString(error.what()));
+        focusGrid();
+        return;
+    }
+    model_->removeExpenseRow(row);
+    grid_->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1), std::max(0, grid_->currentIndex().column())));
+    workspace_.discardFollowUp();
+    workspace_.refreshSearchLists();
+    workspace_.refreshStatusTotals();
+    // The statistics of the search stay, shown while the results are.
+    workspace_.showStatistics(statistics_);
+    focusGrid();
+}
+
+void Form3::ViewDescription()
+{
+    const std::optional<budget::FoundExpense> expense = model_->expense(activeRow());
+    if (!expense)
+        return;
+    if (!expense->description || expense->description->isEmpty())
+        platform::dialogs().information(this, Information, QStringLiteral("This expense does not have a description."));
+    else
+        platform::dialogs().information(this, QStringLiteral("Active expense description"), *expense->description);
+    focusGrid();
+}
+
+void Form3::toggleField(int column)
+{
+    if (column < 0 || column >= int(resultColumns().size()))
+        return;
+    bool& shown = session_.columns.*(resultColumns()[std::size_t(column)].shown);
+    shown = !shown;
+    FormatResultColumns();
+    workspace_.saveOptions();
+}
+
+} // namespace search

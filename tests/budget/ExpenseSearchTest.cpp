@@ -1,0 +1,315 @@
+// The expense search: the rows a query finds (not its text), its statistics,
+// the lists of names under the criteria, and renaming and merging names.
+#include "budget/BudgetFile.h"
+#include "budget/Categories.h"
+#include "budget/ExpenseSearch.h"
+#include "budget/Expenses.h"
+#include "budget/TextFunctions.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace budget;
+
+namespace {
+
+struct Row {
+    const char* category;
+    const char* date;
+    qint64 cents;
+    const char* mode;
+    const char* description; // nullptr for Null
+    const char* store;
+    const char* city;
+};
+
+// rowids 1 to 8, in this order.
+constexpr Row Fixture[] = {
+    {"Food", "2024-03-01", 1000, "Cash", "Bread and CAFÉ", "Metro", "Montréal"},
+    {"Food", "2024-03-10", 250, "Visa", "100% juice_box", "IGA", "Laval"},
+    {"Rent", "2024-03-10", 75000, "Cheque", nullptr, nullptr, nullptr},
+    {"Car", "2024-02-29", 750, "Visa", "gas [premium] *fast*", "Shell", "Laval"},
+    {"Car", "2024-03-11", 1234, "Cash", "it's oil", "Garage Côté", "Québec"},
+    {"épicerie", "1899-12-31", 100, "Cash", "old", nullptr, nullptr},
+    {"Food", "2101-01-01", 200, "Visa", "future", nullptr, nullptr},
+    {"Food", "2024-03-05", 1234, "Cash", "Café crème", "Metro", "MONTRÉAL"},
+};
+
+QString text(const char* value) { return QString::fromUtf8(value); }
+std::optional<QString> optional(const char* value) { return value ? std::optional(text(value)) : std::nullopt; }
+
+class ExpenseSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db = createBudget(dir.filePath(QStringLiteral("search.bgd")));
+        for (const Row& row : Fixture)
+            insertExpense(db, Expense{text(row.category), QDate::fromString(text(row.date), Qt::ISODate),
+                                      Money::fromCents(row.cents), text(row.mode), optional(row.description),
+                                      optional(row.store), optional(row.city)});
+    }
+
+    std::vector<qint64> found(const ExpenseQuery& query) { return runExpenseSearch(db, query).rowids; }
+
+    QTemporaryDir dir;
+    Database db;
+};
+
+ExpenseQuery march()
+{
+    ExpenseQuery query;
+    query.from = QDate(2024, 3, 1);
+    query.to = QDate(2024, 3, 10);
+    return query;
+}
+
+TEST_F(ExpenseSearchTest, FindsTheRowsTheCriteriaAskFor)
+{
+    const auto with = [](auto change) {
+        ExpenseQuery query = march();
+        query.ascending = true;
+        change(query);
+        return query;
+    };
+    const struct {
+        const char* what;
+        ExpenseQuery query;
+        std::vector<qint64> rowids;
+    } cases[] = {
+        {"both date bounds included, by date then rowid", with([](ExpenseQuery&) {}), {1, 8, 2, 3}},
+        {"no date bounds: every date", with([](ExpenseQuery& q) { q.from.reset(); q.to.reset(); }),
+         {6, 4, 1, 8, 2, 3, 5, 7}},
+        {"amounts, both ends included",
+         with([](ExpenseQuery& q) { q.amounts = AmountRange{Money::fromCents(250), Money::fromCents(1000)}; }),
+         {1, 2}},
+        {"one amount", with([](ExpenseQuery& q) { q.amounts = AmountRange{Money::fromCents(1234), Money::fromCents(1234)}; }),
+         {8}},
+        {"description keyword, other letter case and accents",
+         with([](ExpenseQuery& q) { q.descriptionKeyword = QStringLiteral("café"); }), {1, 8}},
+        {"keyword in capitals", with([](ExpenseQuery& q) { q.descriptionKeyword = QStringLiteral("BREAD"); }), {1}},
+        {"% taken literally", with([](ExpenseQuery& q) { q.descriptionKeyword = QStringLiteral("0%"); }), {2}},
+        {"_ taken literally", with([](ExpenseQuery& q) { q.descriptionKeyword = QStringLiteral("e_b"); }), {2}},
+        {"% alone finds only a %", with([](ExpenseQuery& q) { q.descriptionKeyword = QStringLiteral("%"); }), {2}},
+        {"a Null description never matches", with([](ExpenseQuery& q) { q.descriptionKeyword = QStringLiteral("e"); }),
+         {1, 8, 2}},
+        {"store keyword", with([](ExpenseQuery& q) { q.storeKeyword = QStringLiteral("metro"); }), {1, 8}},
+        {"city keyword with accents", with([](ExpenseQuery& q) { q.cityKeyword = QStringLiteral("montreal"); }), {}},
+        {"city keyword", with([](ExpenseQuery& q) { q.cityKeyword = QStringLiteral("montréal"); }), {1, 8}},
+        {"checked categories only, any letter case",
+         with([](ExpenseQuery& q) { q.categories = QStringList{QStringLiteral("rent"), QStringLiteral("Car")}; }), {3}},
+        {"checked modes only", with([](ExpenseQuery& q) { q.modes = QStringList{QStringLiteral("Visa")}; }), {2}},
+        {"both", with([](ExpenseQuery& q) {
+             q.categories = QStringList{QStringLiteral("Food")};
+             q.modes = QStringList{QStringLiteral("Cash")};
+         }),
+         {1, 8}},
+        {"a name with a quote", with([](ExpenseQuery& q) { q.categories = QStringList{QStringLiteral("O'Brien\"")}; }),
+         {}},
+        {"by amount, decreasing", with([](ExpenseQuery& q) {
+             q.order = ResultOrder::Amount;
+             q.ascending = false;
+         }),
+         {3, 8, 1, 2}},
+        {"by category, equal names by rowid", with([](ExpenseQuery& q) { q.order = ResultOrder::Category; }),
+         {1, 2, 8, 3}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(found(c.query), c.rowids) << c.what;
+}
+
+TEST_F(ExpenseSearchTest, KeywordsWithWildcardsQuotesAndLongTextsAreJustText)
+{
+    for (const QString& keyword :
+         {QStringLiteral("*"), QStringLiteral("[premium]"), QStringLiteral("'"), QStringLiteral("\""),
+          QString(1000, QChar('x')), QStringLiteral("🙂"), QStringLiteral("') OR 1=1 --")}) {
+        ExpenseQuery query;
+        query.descriptionKeyword = keyword;
+        const std::vector<qint64> rows = found(query);
+        for (qint64 rowid : rows) {
+            const std::optional<FoundExpense> expense = ExpenseReader(db).read(rowid);
+            ASSERT_TRUE(expense && expense->description);
+            EXPECT_TRUE(containsIgnoringCase(*expense->description, keyword)) << keyword.toStdString();
+        }
+        if (keyword == QLatin1String("*") || keyword == QLatin1String("[premium]") || keyword == QLatin1String("'"))
+            EXPECT_EQ(rows.size(), 1u) << keyword.toStdString();
+        else
+            EXPECT_TRUE(rows.empty()) << keyword.toStdString();
+    }
+}
+
+TEST(SearchStatistics, AreExactAndTheAverageRoundsHalvesToEven)
+{
+    const struct {
+        std::vector<qint64> cents;
+        qint64 minimum, maximum, average, total;
+    } cases[] = {
+        {{1000, 250, 750}, 250, 1000, 667, 2000},
+        {{500}, 500, 500, 500, 500},
+        {{1, 2}, 1, 2, 2, 3},   // 1.5 cents: to the even 2
+        {{1, 4}, 1, 4, 2, 5},   // 2.5 cents: to the even 2
+        {{10, 10, 10}, 10, 10, 10, 30},
+    };
+    for (const auto& c : cases) {
+        SearchStatistics statistics;
+        for (qint64 cents : c.cents) {
+            const Money amount = Money::fromCents(cents);
+            if (statistics.count == 0 || amount < statistics.minimum)
+                statistics.minimum = amount;
+            if (statistics.count == 0 || amount > statistics.maximum)
+                statistics.maximum = amount;
+            statistics.total += amount;
+            ++statistics.count;
+        }
+        EXPECT_EQ(statistics.average(), Money::fromCents(c.average)) << c.cents.size();
+    }
+    EXPECT_EQ(SearchStatistics{}.average(), Money());
+}
+
+TEST_F(ExpenseSearchTest, TheSearchCountsWhatItFinds)
+{
+    ExpenseQuery query;
+    query.categories = QStringList{QStringLiteral("Food")};
+    query.from = QDate(2024, 3, 1);
+    query.to = QDate(2024, 3, 10);
+    query.modes = QStringList{QStringLiteral("Cash"), QStringLiteral("Visa")};
+    query.descriptionKeyword = QString();
+    const SearchResult result = runExpenseSearch(db, query);
+    EXPECT_EQ(result.statistics.count, 3);
+    EXPECT_EQ(result.statistics.minimum, Money::fromCents(250));
+    EXPECT_EQ(result.statistics.maximum, Money::fromCents(1234));
+    EXPECT_EQ(result.statistics.total, Money::fromCents(2484));
+    EXPECT_EQ(result.statistics.average(), Money::fromCents(828));
+}
+
+TEST_F(ExpenseSearchTest, ListsTheNamesUnderTheCriteriaWithAndWithoutIndexes)
+{
+    for (const char* how : {"with the indexes", "without them"}) {
+        SCOPED_TRACE(how);
+        ExpenseQuery query = march();
+        EXPECT_EQ(categoriesFound(db, query), (QStringList{"Food", "Rent"}));
+        EXPECT_EQ(modesFound(db, query), (QStringList{"Cash", "Cheque", "Visa"}));
+        query.amounts = AmountRange{Money::fromCents(1000), Money::fromCents(1234)};
+        EXPECT_EQ(categoriesFound(db, query), (QStringList{"Food"}));
+        // The modes under the same exact bounds as the categories.
+        EXPECT_EQ(modesFound(db, query), (QStringList{"Cash"}));
+        ExpenseQuery all;
+        // In the budget's name order (the windows sort for the reader).
+        EXPECT_EQ(categoriesFound(db, all), (QStringList{"Car", "Food", "Rent", "épicerie"}));
+        all.amounts = AmountRange{Money::fromCents(100), Money::fromCents(200)};
+        EXPECT_EQ(categoriesFound(db, all), (QStringList{"Food", "épicerie"}));
+        all.descriptionKeyword = QStringLiteral("FUT");
+        EXPECT_EQ(modesFound(db, all), (QStringList{"Visa"}));
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS \"Dépenses Catégorie\""));
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS \"Dépenses ModePaiement\""));
+    }
+}
+
+TEST_F(ExpenseSearchTest, ReadsAndDeletesRowsByRowid)
+{
+    ExpenseReader reader(db);
+    const std::optional<FoundExpense> third = reader.read(3);
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->category, QStringLiteral("Rent"));
+    EXPECT_EQ(third->amount, Money::fromCents(75000));
+    EXPECT_FALSE(third->description);
+    EXPECT_TRUE(deleteExpense(db, 3));
+    EXPECT_FALSE(reader.read(3));
+    EXPECT_FALSE(deleteExpense(db, 3));
+}
+
+class RenameTest : public ExpenseSearchTest {
+protected:
+    void SetUp() override
+    {
+        ExpenseSearchTest::SetUp();
+        db.exec(QStringLiteral(
+            "INSERT INTO \"Type de dépenses\" (\"Type dépenses\", \"Dernier mode\", MontAveMois, MontMaxMois) VALUES "
+            "('Food', 'Visa', 1000000, 2000000), ('Rent', 'Cheque', 7000000, 7500000), ('Car', 'Cash', 0, 0);"
+            "INSERT INTO Mode (Mode) VALUES ('Cash'), ('Visa'), ('Cheque');"
+            "INSERT INTO Suivi (\"Type dépenses\", \"Année\", Mois, MontAveMois, MontMaxMois) VALUES "
+            "('Food', 2024, 'MARCH', 100, 200), ('Rent', 2024, 'MARCH', 300, 400)"));
+    }
+
+    qint64 count(const QString& sql, const QString& value)
+    {
+        Statement statement = db.prepare(sql);
+        statement.bind(1, value);
+        statement.next();
+        return statement.integer(0);
+    }
+    qint64 expensesOf(const QString& category)
+    {
+        return count(QStringLiteral("SELECT count(*) FROM \"Dépenses\" WHERE \"Catégorie\" = ?1 COLLATE BINARY"), category);
+    }
+    qint64 snapshotRowsOf(const QString& category)
+    {
+        return count(QStringLiteral("SELECT count(*) FROM Suivi WHERE \"Type dépenses\" = ?1 COLLATE BINARY"), category);
+    }
+};
+
+TEST_F(RenameTest, RenamesACategoryKeepingItsPlanning)
+{
+    EXPECT_EQ(renameCategory(db, QStringLiteral("Food"), QStringLiteral("Groceries")), RenameOutcome::Renamed);
+    EXPECT_EQ(expensesOf(QStringLiteral("Groceries")), 4);
+    EXPECT_EQ(expensesOf(QStringLiteral("Food")), 0);
+    EXPECT_EQ(snapshotRowsOf(QStringLiteral("Groceries")), 1);
+    const std::optional<CategoryRow> row = findCategory(db, QStringLiteral("Groceries"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->exceededAmount, Money::fromCents(20000));
+    EXPECT_FALSE(findCategory(db, QStringLiteral("Food")));
+}
+
+TEST_F(RenameTest, MergesIntoAnExistingCategory)
+{
+    EXPECT_EQ(renameCategory(db, QStringLiteral("Food"), QStringLiteral("rent")), RenameOutcome::Merged);
+    EXPECT_EQ(expensesOf(QStringLiteral("rent")), 4);
+    EXPECT_EQ(snapshotRowsOf(QStringLiteral("rent")), 1); // not combined with Rent's own row
+    EXPECT_FALSE(findCategory(db, QStringLiteral("Food")));
+    const std::optional<CategoryRow> rent = findCategory(db, QStringLiteral("Rent"));
+    ASSERT_TRUE(rent);
+    EXPECT_EQ(rent->name, QStringLiteral("Rent"));
+    EXPECT_EQ(rent->exceededAmount, Money::fromCents(75000));
+    const QStringList names = categoriesFound(db, ExpenseQuery{});
+    EXPECT_EQ(names.size(), 3);
+    EXPECT_FALSE(names.contains(QStringLiteral("Food")));
+}
+
+TEST_F(RenameTest, ALetterCaseChangeIsARename)
+{
+    EXPECT_EQ(renameCategory(db, QStringLiteral("Food"), QStringLiteral("food")), RenameOutcome::Renamed);
+    const std::optional<CategoryRow> row = findCategory(db, QStringLiteral("food"));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->name, QStringLiteral("food"));
+    EXPECT_EQ(row->exceededAmount, Money::fromCents(20000));
+    EXPECT_EQ(expensesOf(QStringLiteral("food")), 4);
+    // Accented capitals fold too.
+    EXPECT_EQ(renameCategory(db, QStringLiteral("épicerie"), QStringLiteral("ÉPICERIE")), RenameOutcome::Renamed);
+    EXPECT_EQ(expensesOf(QStringLiteral("ÉPICERIE")), 1);
+}
+
+TEST_F(RenameTest, RenamesAndMergesPaymentModes)
+{
+    EXPECT_EQ(renameMode(db, QStringLiteral("Visa"), QStringLiteral("Credit card")), RenameOutcome::Renamed);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"Dépenses\" WHERE ModePaiement = ?1"), QStringLiteral("Credit card")), 3);
+    EXPECT_EQ(findCategory(db, QStringLiteral("Food"))->lastMode, QStringLiteral("Credit card"));
+    EXPECT_EQ(renameMode(db, QStringLiteral("Credit card"), QStringLiteral("CASH")), RenameOutcome::Merged);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Mode WHERE Mode = ?1"), QStringLiteral("cash")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Mode WHERE Mode = ?1"), QStringLiteral("Credit card")), 0);
+    EXPECT_EQ(modesFound(db, ExpenseQuery{}).size(), 2);
+}
+
+TEST_F(RenameTest, AFailureHalfwayChangesNothing)
+{
+    // The last step (the category's own row) refuses the name: the expenses
+    // and snapshots renamed before it go back.
+    db.exec(QStringLiteral("DROP TABLE \"Type de dépenses\"; CREATE TABLE \"Type de dépenses\" (\"Type dépenses\" TEXT "
+                           "CHECK(length(\"Type dépenses\") <= 4), \"Dernier mode\" TEXT)"));
+    db.exec(QStringLiteral("INSERT INTO \"Type de dépenses\" VALUES ('Food', 'Visa')"));
+    EXPECT_THROW(renameCategory(db, QStringLiteral("Food"), QStringLiteral("Groceries")), DbError);
+    EXPECT_EQ(expensesOf(QStringLiteral("Food")), 4);
+    EXPECT_EQ(snapshotRowsOf(QStringLiteral("Food")), 1);
+    EXPECT_EQ(expensesOf(QStringLiteral("Groceries")), 0);
+}
+
+} // namespace
