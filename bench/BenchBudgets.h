@@ -3,13 +3,15 @@
 #include "../tools/BudgetGenerator.h"
 
 #include "budget/BudgetFile.h"
+#include "budget/Schema.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
 
 // The generated budget of `expenses` expenses in $BUDGORA_BENCH_DATA (default:
-// the current directory), made on first use and reused afterwards.
+// the current directory), made on first use and reused afterwards; one made
+// before the schema gained an index gets it.
 inline QString benchBudget(int expenses)
 {
     const QString dir = qEnvironmentVariable("BUDGORA_BENCH_DATA", QDir::currentPath());
@@ -18,6 +20,11 @@ inline QString benchBudget(int expenses)
         budget::Database db = budget::createBudget(path);
         generator::writeLargeBudget(db, expenses, QDate(2026, 12, 31));
         db.exec(QStringLiteral("PRAGMA optimize"));
+        return path;
     }
+    budget::Database db = budget::openBudget(path);
+    for (QString statement : budget::schemaStatements())
+        if (statement.startsWith(QLatin1String("CREATE INDEX ")))
+            db.exec(statement.replace(QLatin1String("CREATE INDEX "), QLatin1String("CREATE INDEX IF NOT EXISTS ")));
     return path;
 }

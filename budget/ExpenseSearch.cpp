@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <variant>
 
@@ -62,9 +63,11 @@ Filter baseFilter(const ExpenseQuery& query, int firstParameter = 1)
     if (query.amounts)
         filter.add(QStringLiteral("Montant >= ?%1 AND Montant <= ?%2"),
                    {qint64(query.amounts->lowest.units()), qint64(query.amounts->highest.units())});
+    // The engine cannot know how few rows a keyword finds; told that it is
+    // few, it reads the expenses once instead of walking an index.
     const auto keyword = [&](const char* field, const QString& text) {
         if (!text.isEmpty())
-            filter.add(QStringLiteral("%1(\"%2\", ?%3)")
+            filter.add(QStringLiteral("likelihood(%1(\"%2\", ?%3), 0.01)")
                            .arg(QString::fromLatin1(ContainsFunction), QString::fromLatin1(field), QStringLiteral("%1")),
                        {text});
     };
@@ -116,30 +119,18 @@ bool hasIndexLedBy(const Database& db, const QString& field)
     return statement.next();
 }
 
-// The distinct values of a name field under the query's dates, amounts and
-// keywords. Without keywords, over a long or open range of dates, and with an
-// index led by the field, the list leaps from one name to the next and asks
-// whether each has an expense under the criteria: a few index seeks per name
-// instead of one pass over every expense.
-QStringList distinctNames(const Database& db, const QString& field, const ExpenseQuery& query)
+bool hasKeywords(const ExpenseQuery& query)
 {
-    const Filter filter = baseFilter(query);
-    const bool keywords =
-        !query.descriptionKeyword.isEmpty() || !query.storeKeyword.isEmpty() || !query.cityKeyword.isEmpty();
-    const bool longRange = !query.from || !query.to || query.from->daysTo(*query.to) > 366;
+    return !query.descriptionKeyword.isEmpty() || !query.storeKeyword.isEmpty() || !query.cityKeyword.isEmpty();
+}
+
+// The distinct values of a name field under the criteria, leaping through an
+// index led by the field from one name to the next and asking whether each
+// has an expense under the criteria: a few index seeks per name.
+QStringList leapThroughNames(const Database& db, const QString& field, const ExpenseQuery& query)
+{
     const QString column = QStringLiteral("\"%1\"").arg(field);
-    QStringList names;
-    if (keywords || !longRange || !hasIndexLedBy(db, field)) {
-        Statement statement = db.prepare(QStringLiteral("SELECT DISTINCT %1 FROM \"Dépenses\"%2 ORDER BY 1")
-                                             .arg(column, filter.where()));
-        filter.bindTo(statement);
-        while (statement.next())
-            if (!statement.isNull(0))
-                names << statement.text(0);
-        return names;
-    }
-    Statement nextName =
-        db.prepare(QStringLiteral("SELECT min(%1) FROM \"Dépenses\" WHERE %1 > ?1").arg(column));
+    Statement nextName = db.prepare(QStringLiteral("SELECT min(%1) FROM \"Dépenses\" WHERE %1 > ?1").arg(column));
     Statement firstName = db.prepare(QStringLiteral("SELECT min(%1) FROM \"Dépenses\"").arg(column));
     // The name is parameter 1, the criteria follow it.
     const Filter criteria = baseFilter(query, 2);
@@ -147,6 +138,7 @@ QStringList distinctNames(const Database& db, const QString& field, const Expens
     conditions.prepend(column + QStringLiteral(" = ?1"));
     Statement used = db.prepare(QStringLiteral("SELECT 1 FROM \"Dépenses\" WHERE %1 LIMIT 1")
                                     .arg(conditions.join(QStringLiteral(" AND "))));
+    QStringList names;
     std::optional<QString> previous;
     for (;;) {
         Statement& step = previous ? nextName : firstName;
@@ -208,14 +200,37 @@ SearchResult runExpenseSearch(const Database& db, const ExpenseQuery& query)
     return result;
 }
 
-QStringList categoriesFound(const Database& db, const ExpenseQuery& query)
+NamesFound namesFound(const Database& db, const ExpenseQuery& query)
 {
-    return distinctNames(db, QStringLiteral("Catégorie"), query);
-}
+    // Over a long or open range of dates without keywords, the names' own
+    // indexes answer; otherwise one pass over the expenses that meet the
+    // criteria gives both lists.
+    const bool longRange = !query.from || !query.to || query.from->daysTo(*query.to) > 366;
+    const QString category = QStringLiteral("Catégorie");
+    const QString mode = QStringLiteral("ModePaiement");
+    if (longRange && !hasKeywords(query) && hasIndexLedBy(db, category) && hasIndexLedBy(db, mode))
+        return {leapThroughNames(db, category, query), leapThroughNames(db, mode, query)};
 
-QStringList modesFound(const Database& db, const ExpenseQuery& query)
-{
-    return distinctNames(db, QStringLiteral("ModePaiement"), query);
+    const Filter filter = baseFilter(query);
+    Statement pairs = db.prepare(
+        QStringLiteral("SELECT DISTINCT \"Catégorie\", ModePaiement FROM \"Dépenses\"%1").arg(filter.where()));
+    filter.bindTo(pairs);
+    NamesFound found;
+    QSet<QString> categories;
+    QSet<QString> modes;
+    const auto keep = [](QSet<QString>& seen, QStringList& names, const QString& name) {
+        if (!seen.contains(name.toCaseFolded())) {
+            seen.insert(name.toCaseFolded());
+            names << name;
+        }
+    };
+    while (pairs.next()) {
+        if (!pairs.isNull(0))
+            keep(categories, found.categories, pairs.text(0));
+        if (!pairs.isNull(1))
+            keep(modes, found.modes, pairs.text(1));
+    }
+    return found;
 }
 
 ExpenseReader::ExpenseReader(const Database& db)

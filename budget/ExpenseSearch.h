@@ -57,11 +57,14 @@ struct SearchResult {
 
 SearchResult runExpenseSearch(const Database& db, const ExpenseQuery& query);
 
-// The distinct categories, and payment modes, of the expenses that meet the
-// query's dates, amounts and keywords (its own lists of names aside), in the
-// budget's name order, Null left out.
-QStringList categoriesFound(const Database& db, const ExpenseQuery& query);
-QStringList modesFound(const Database& db, const ExpenseQuery& query);
+// The distinct categories and payment modes of the expenses that meet the
+// query's dates, amounts and keywords (its own lists of names aside), Null
+// left out, each name once as the budget compares names, in no set order.
+struct NamesFound {
+    QStringList categories;
+    QStringList modes;
+};
+NamesFound namesFound(const Database& db, const ExpenseQuery& query);
 
 // One stored expense with its rowid.
 struct FoundExpense {

@@ -89,6 +89,7 @@ QStringList schemaStatements()
                text(QStringLiteral("Ville"), 50, true, true)}),
         QStringLiteral("CREATE INDEX \"Dépenses DateAchat\" ON \"Dépenses\"(\"DateAchat\", \"Montant\")"),
         QStringLiteral("CREATE INDEX \"Dépenses Catégorie\" ON \"Dépenses\"(\"Catégorie\", \"DateAchat\", \"Montant\")"),
+        QStringLiteral("CREATE INDEX \"Dépenses ModePaiement\" ON \"Dépenses\"(\"ModePaiement\", \"DateAchat\", \"Montant\")"),
         QStringLiteral("CREATE INDEX \"Dépenses Commerce\" ON \"Dépenses\"(\"Commerce\", \"Catégorie\")"),
         QStringLiteral("CREATE INDEX \"Dépenses Ville\" ON \"Dépenses\"(\"Ville\", \"Catégorie\")"),
         table(QStringLiteral("Mode"),

@@ -9,6 +9,7 @@
 #include "search/SearchLogic.h"
 
 #include <QCheckBox>
+#include <QCollator>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -22,14 +23,21 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace search {
 
 namespace {
 
 const QString Information = QStringLiteral("Information");
 
-void fillCheckList(QListWidget* list, const QStringList& names)
+// Fills a list with unchecked names, sorted for the reader (letter case
+// aside, in the user's collation).
+void fillCheckList(QListWidget* list, QStringList names)
 {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     list->clear();
     for (const QString& name : names) {
         auto* item = new QListWidgetItem(name, list);
@@ -255,10 +263,10 @@ void Form1::RefreshSearchLists()
     categories_->clear();
     modes_->clear();
     showDates();
-    const budget::ExpenseQuery query = criteria(false);
     lastKeywords_ = {description_->text(), store_->text(), city_->text()};
-    fillCheckList(categories_, budget::categoriesFound(session_.db, query));
-    fillCheckList(modes_, budget::modesFound(session_.db, query));
+    const budget::NamesFound found = budget::namesFound(session_.db, criteria(false));
+    fillCheckList(categories_, found.categories);
+    fillCheckList(modes_, found.modes);
 }
 
 // ---------------------------------------------------------------- search

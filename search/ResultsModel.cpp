@@ -32,14 +32,21 @@ std::optional<budget::FoundExpense> ResultsModel::expense(int row) const
     if (row < 0 || row >= int(rowids_.size()))
         return std::nullopt;
     const qint64 rowid = rowids_[std::size_t(row)];
-    if (const auto* cached = cache_.object(rowid))
-        return *cached;
-    if (!reader_)
-        reader_ = std::make_unique<budget::ExpenseReader>(session_.db);
-    auto read = std::make_unique<std::optional<budget::FoundExpense>>(reader_->read(rowid));
-    std::optional<budget::FoundExpense> found = *read;
-    cache_.insert(rowid, read.release());
-    return found;
+    const CachedRow* cached = cache_.object(rowid);
+    if (!cached) {
+        if (!reader_)
+            reader_ = std::make_unique<budget::ExpenseReader>(session_.db);
+        auto read = std::make_unique<CachedRow>();
+        if (std::optional<budget::FoundExpense> found = reader_->read(rowid)) {
+            read->stored = true;
+            read->expense = std::move(*found);
+        }
+        cached = read.get();
+        cache_.insert(rowid, read.release());
+    }
+    if (!cached->stored)
+        return std::nullopt;
+    return cached->expense;
 }
 
 void ResultsModel::removeExpenseRow(int row)

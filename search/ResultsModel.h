@@ -41,7 +41,11 @@ private:
     const budget::Session& session_;
     std::vector<qint64> rowids_;
     mutable std::unique_ptr<budget::ExpenseReader> reader_;
-    mutable QCache<qint64, std::optional<budget::FoundExpense>> cache_;
+    struct CachedRow {
+        bool stored = false; // false: no expense has that rowid any more
+        budget::FoundExpense expense;
+    };
+    mutable QCache<qint64, CachedRow> cache_;
 };
 
 } // namespace search

@@ -14,6 +14,7 @@
 #include "expenses/Calcula.h"
 #include "expenses/Form2.h"
 #include "expenses/Message.h"
+#include "search/Form1.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 
@@ -127,6 +128,16 @@ TEST_P(LayoutTest, EveryWindowShowsItsTextsWhole)
     QWidget* calendar = main->findWindow(WindowId::Calendar);
     ASSERT_NE(calendar, nullptr);
     check(QStringLiteral("Calendrier"), *calendar);
+
+    main->showWindow(WindowId::Search);
+    auto* search = qobject_cast<search::Form1*>(main->findWindow(WindowId::Search));
+    ASSERT_NE(search, nullptr);
+    check(QStringLiteral("Form1"), *search);
+    search->RunSearch();
+    QWidget* results = main->findWindow(WindowId::Results);
+    ASSERT_NE(results, nullptr);
+    check(QStringLiteral("Form3"), *results);
+    check(QStringLiteral("MDIForm1 with results"), *main);
 
     const std::optional<expenses::PlanningMessage> planning =
         expenses::planningMessage(env.session.db, LongName, env.clock.day, env.session.decimalSeparator);

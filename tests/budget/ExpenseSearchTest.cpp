@@ -182,27 +182,39 @@ TEST_F(ExpenseSearchTest, TheSearchCountsWhatItFinds)
     EXPECT_EQ(result.statistics.average(), Money::fromCents(828));
 }
 
+QStringList sorted(QStringList names)
+{
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
 TEST_F(ExpenseSearchTest, ListsTheNamesUnderTheCriteriaWithAndWithoutIndexes)
 {
+    const auto expectNames = [&](const ExpenseQuery& query, const QStringList& categories, const QStringList& modes) {
+        const NamesFound found = namesFound(db, query);
+        EXPECT_EQ(sorted(found.categories), categories);
+        EXPECT_EQ(sorted(found.modes), modes);
+    };
     for (const char* how : {"with the indexes", "without them"}) {
         SCOPED_TRACE(how);
         ExpenseQuery query = march();
-        EXPECT_EQ(categoriesFound(db, query), (QStringList{"Food", "Rent"}));
-        EXPECT_EQ(modesFound(db, query), (QStringList{"Cash", "Cheque", "Visa"}));
-        query.amounts = AmountRange{Money::fromCents(1000), Money::fromCents(1234)};
-        EXPECT_EQ(categoriesFound(db, query), (QStringList{"Food"}));
+        expectNames(query, {"Food", "Rent"}, {"Cash", "Cheque", "Visa"});
         // The modes under the same exact bounds as the categories.
-        EXPECT_EQ(modesFound(db, query), (QStringList{"Cash"}));
+        query.amounts = AmountRange{Money::fromCents(1000), Money::fromCents(1234)};
+        expectNames(query, {"Food"}, {"Cash"});
         ExpenseQuery all;
-        // In the budget's name order (the windows sort for the reader).
-        EXPECT_EQ(categoriesFound(db, all), (QStringList{"Car", "Food", "Rent", "épicerie"}));
+        expectNames(all, {"Car", "Food", "Rent", "épicerie"}, {"Cash", "Cheque", "Visa"});
         all.amounts = AmountRange{Money::fromCents(100), Money::fromCents(200)};
-        EXPECT_EQ(categoriesFound(db, all), (QStringList{"Food", "épicerie"}));
+        expectNames(all, {"Food", "épicerie"}, {"Cash", "Visa"});
         all.descriptionKeyword = QStringLiteral("FUT");
-        EXPECT_EQ(modesFound(db, all), (QStringList{"Visa"}));
+        expectNames(all, {"Food"}, {"Visa"});
         db.exec(QStringLiteral("DROP INDEX IF EXISTS \"Dépenses Catégorie\""));
         db.exec(QStringLiteral("DROP INDEX IF EXISTS \"Dépenses ModePaiement\""));
     }
+    // Names that differ only in letter case are one name.
+    db.exec(QStringLiteral("INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement) VALUES "
+                           "('FOOD', '2024-03-02', 100, 'CASH')"));
+    expectNames(march(), {"Food", "Rent"}, {"Cash", "Cheque", "Visa"});
 }
 
 TEST_F(ExpenseSearchTest, ReadsAndDeletesRowsByRowid)
@@ -270,7 +282,7 @@ TEST_F(RenameTest, MergesIntoAnExistingCategory)
     ASSERT_TRUE(rent);
     EXPECT_EQ(rent->name, QStringLiteral("Rent"));
     EXPECT_EQ(rent->exceededAmount, Money::fromCents(75000));
-    const QStringList names = categoriesFound(db, ExpenseQuery{});
+    const QStringList names = namesFound(db, ExpenseQuery{}).categories;
     EXPECT_EQ(names.size(), 3);
     EXPECT_FALSE(names.contains(QStringLiteral("Food")));
 }
@@ -296,7 +308,7 @@ TEST_F(RenameTest, RenamesAndMergesPaymentModes)
     EXPECT_EQ(renameMode(db, QStringLiteral("Credit card"), QStringLiteral("CASH")), RenameOutcome::Merged);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Mode WHERE Mode = ?1"), QStringLiteral("cash")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Mode WHERE Mode = ?1"), QStringLiteral("Credit card")), 0);
-    EXPECT_EQ(modesFound(db, ExpenseQuery{}).size(), 2);
+    EXPECT_EQ(namesFound(db, ExpenseQuery{}).modes.size(), 2);
 }
 
 TEST_F(RenameTest, AFailureHalfwayChangesNothing)

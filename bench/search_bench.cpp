@@ -1,0 +1,319 @@
+// Times the search on the generated budget of 10^6 expenses (and 10^4, 10^5),
+// each operation beside the bare SQLite statements that do the same work:
+// the lists of names under the criteria, the search with its statistics,
+// a search that finds everything until its results are shown, a heading
+// click over all of them, and renaming a category that holds a tenth of the
+// expenses (on a scratch copy, removed at the end).
+#include "BenchBudgets.h"
+
+#include "budget/BudgetFile.h"
+#include "budget/ExpenseSearch.h"
+#include "budget/Session.h"
+#include "platform/Workspace.h"
+#include "search/Form3.h"
+#include "search/SearchLogic.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// The main window as far as the results window asks anything of it: it
+// shows the window it is given.
+class ShowingWorkspace final : public platform::Workspace {
+public:
+    QWidget* results = nullptr;
+    QWidget* findWindow(platform::WindowId) const override { return nullptr; }
+    void showWindow(platform::WindowId) override
+    {
+        if (results) {
+            results->show();
+            QApplication::processEvents(); // the first rows are painted
+        }
+    }
+    void hideWindow(platform::WindowId) override {}
+    void closeWindow(platform::WindowId) override {}
+    QWidget* ensureWindow(platform::WindowId) override { return nullptr; }
+    void setMenuEnabled(const QString&, bool) override {}
+    void setMenuVisible(const QString&, bool) override {}
+    void popUpMenu(const QString&, QPoint) override {}
+    void refreshStatusTotals() override {}
+    void showStatusLine(const QString&) override {}
+    void showStatistics(const platform::StatisticsTexts&) override {}
+    void refreshSearchLists() override {}
+    void discardFollowUp() override {}
+    void clearToolbarHighlight() override {}
+    void saveOptions() override {}
+    QWidget* mainWidget() override { return nullptr; }
+};
+
+sqlite3_stmt* prepareBare(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    return statement;
+}
+
+// Steps a bare statement to its end, reading its first column.
+void runBare(sqlite3_stmt* statement)
+{
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        benchmark::DoNotOptimize(sqlite3_column_int64(statement, 0));
+    sqlite3_reset(statement);
+}
+
+double residentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// The search window's defaults on 13 December 2026: this month to today.
+budget::ExpenseQuery defaultCriteria()
+{
+    budget::ExpenseQuery query;
+    query.from = QDate(2026, 12, 1);
+    query.to = QDate(2026, 12, 13);
+    return query;
+}
+
+enum Criteria { Default, AllDates, Keyword };
+
+budget::ExpenseQuery criteria(int which)
+{
+    budget::ExpenseQuery query = which == Default ? defaultCriteria() : budget::ExpenseQuery{};
+    if (which == Keyword)
+        query.descriptionKeyword = QStringLiteral("pizza");
+    return query;
+}
+
+const char* const BareWhere[] = {
+    " WHERE DateAchat >= '2026-12-01' AND DateAchat <= '2026-12-13'",
+    "",
+    " WHERE Description LIKE '%pizza%'",
+};
+
+// ------------------------------------------------------------ RefreshSearchLists
+
+void SearchLists(benchmark::State& state)
+{
+    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    const budget::ExpenseQuery query = criteria(int(state.range(1)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(budget::namesFound(db, query));
+    }
+}
+
+void SearchListsBare(benchmark::State& state)
+{
+    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    const std::string where = BareWhere[state.range(1)];
+    sqlite3_stmt* categories =
+        prepareBare(db.handle(), ("SELECT DISTINCT \"Catégorie\" FROM \"Dépenses\"" + where).c_str());
+    sqlite3_stmt* modes = prepareBare(db.handle(), ("SELECT DISTINCT ModePaiement FROM \"Dépenses\"" + where).c_str());
+    for (auto _ : state) {
+        runBare(categories);
+        runBare(modes);
+    }
+    sqlite3_finalize(categories);
+    sqlite3_finalize(modes);
+}
+
+// ------------------------------------------------------------ the search with its statistics
+
+void SearchWithStatistics(benchmark::State& state)
+{
+    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    const budget::ExpenseQuery query = criteria(int(state.range(1)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(budget::runExpenseSearch(db, query));
+}
+
+void SearchWithStatisticsBare(benchmark::State& state)
+{
+    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    const std::string where = BareWhere[state.range(1)];
+    sqlite3_stmt* search = prepareBare(
+        db.handle(),
+        ("SELECT rowid, Montant FROM \"Dépenses\"" + where + " ORDER BY DateAchat DESC, rowid DESC").c_str());
+    for (auto _ : state) {
+        std::vector<qint64> rowids;
+        qint64 total = 0;
+        while (sqlite3_step(search) == SQLITE_ROW) {
+            rowids.push_back(sqlite3_column_int64(search, 0));
+            total += sqlite3_column_int64(search, 1);
+        }
+        sqlite3_reset(search);
+        benchmark::DoNotOptimize(total);
+    }
+    sqlite3_finalize(search);
+}
+
+// ------------------------------------------------------------ everything found, until shown
+
+void ShowEveryExpense(benchmark::State& state)
+{
+    budget::Session session;
+    session.db = budget::openBudget(benchBudget(int(state.range(0))));
+    ShowingWorkspace workspace;
+    double resident = 0;
+    for (auto _ : state) {
+        search::Form3 results(workspace, session);
+        results.resize(1200, 800);
+        workspace.results = &results;
+        results.openResults(budget::ExpenseQuery{}, [](const budget::SearchStatistics& statistics) {
+            return search::searchStatisticsTexts(statistics, '.');
+        });
+        resident = std::max(resident, residentMegabytes());
+        workspace.results = nullptr;
+    }
+    state.counters["resident_MB"] = resident;
+}
+
+void SortEveryExpenseByAmount(benchmark::State& state)
+{
+    budget::Session session;
+    session.db = budget::openBudget(benchBudget(int(state.range(0))));
+    ShowingWorkspace workspace;
+    search::Form3 results(workspace, session);
+    results.resize(1200, 800);
+    workspace.results = &results;
+    results.openResults(budget::ExpenseQuery{}, [](const budget::SearchStatistics& statistics) {
+        return search::searchStatisticsTexts(statistics, '.');
+    });
+    for (auto _ : state) {
+        results.sortByColumn(2);
+        QApplication::processEvents();
+    }
+    state.counters["resident_MB"] = residentMegabytes();
+}
+
+void SortEveryExpenseByAmountBare(benchmark::State& state)
+{
+    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    sqlite3_stmt* sorted = prepareBare(db.handle(), "SELECT rowid, Montant FROM \"Dépenses\" ORDER BY Montant, rowid");
+    for (auto _ : state)
+        runBare(sorted);
+    sqlite3_finalize(sorted);
+}
+
+// ------------------------------------------------------------ rename
+
+std::map<int, QString>& scratchCopies()
+{
+    static std::map<int, QString> copies;
+    return copies;
+}
+
+// A copy of the generated budget in which four of the forty categories are
+// one, "Groceries", holding a tenth of the expenses.
+QString scratchBudget(int expenses)
+{
+    QString& path = scratchCopies()[expenses];
+    if (path.isEmpty()) {
+        const QString original = benchBudget(expenses);
+        path = QFileInfo(original).dir().filePath(QStringLiteral("search-scratch-%1.bgd").arg(expenses));
+        QFile::remove(path);
+        if (!QFile::copy(original, path))
+            throw std::runtime_error("The scratch budget could not be written.");
+        budget::Database db = budget::openBudget(path);
+        budget::Statement names =
+            db.prepare(QStringLiteral("SELECT \"Type dépenses\" FROM \"Type de dépenses\" ORDER BY 1 LIMIT 4"));
+        QStringList four;
+        while (names.next())
+            four << names.text(0);
+        for (const QString& name : four)
+            budget::renameCategory(db, name, QStringLiteral("Groceries"));
+    }
+    return path;
+}
+
+void RenameCategory(benchmark::State& state)
+{
+    budget::Database db = budget::openBudget(scratchBudget(int(state.range(0))));
+    bool back = false;
+    for (auto _ : state) {
+        budget::renameCategory(db, back ? QStringLiteral("Food at home") : QStringLiteral("Groceries"),
+                               back ? QStringLiteral("Groceries") : QStringLiteral("Food at home"));
+        back = !back;
+    }
+    if (back)
+        budget::renameCategory(db, QStringLiteral("Food at home"), QStringLiteral("Groceries"));
+}
+
+void RenameCategoryBare(benchmark::State& state)
+{
+    budget::Database db = budget::openBudget(scratchBudget(int(state.range(0))));
+    sqlite3* handle = db.handle();
+    const char* statements[] = {
+        "UPDATE \"Dépenses\" SET \"Catégorie\" = ?1 WHERE \"Catégorie\" = ?2",
+        "UPDATE Suivi SET \"Type dépenses\" = ?1 WHERE \"Type dépenses\" = ?2",
+        "SELECT 1 FROM \"Type de dépenses\" WHERE \"Type dépenses\" = ?1",
+        "UPDATE \"Type de dépenses\" SET \"Type dépenses\" = ?1 WHERE \"Type dépenses\" = ?2",
+    };
+    std::vector<sqlite3_stmt*> prepared;
+    for (const char* sql : statements)
+        prepared.push_back(prepareBare(handle, sql));
+    bool back = false;
+    const auto run = [&](const char* from, const char* to) {
+        sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (sqlite3_stmt* statement : prepared) {
+            sqlite3_bind_text(statement, 1, to, -1, SQLITE_STATIC);
+            if (sqlite3_bind_parameter_count(statement) > 1)
+                sqlite3_bind_text(statement, 2, from, -1, SQLITE_STATIC);
+            runBare(statement);
+        }
+        sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+    };
+    for (auto _ : state) {
+        run(back ? "Food at home" : "Groceries", back ? "Groceries" : "Food at home");
+        back = !back;
+    }
+    if (back)
+        run("Food at home", "Groceries");
+    for (sqlite3_stmt* statement : prepared)
+        sqlite3_finalize(statement);
+}
+
+#define SIZES ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+#define SIZES_AND_CRITERIA \
+    ->ArgsProduct({{10000, 100000, 1000000}, {Default, AllDates, Keyword}})->Unit(benchmark::kMillisecond)
+
+BENCHMARK(SearchLists) SIZES_AND_CRITERIA;
+BENCHMARK(SearchListsBare) SIZES_AND_CRITERIA;
+BENCHMARK(SearchWithStatistics) SIZES_AND_CRITERIA;
+BENCHMARK(SearchWithStatisticsBare) SIZES_AND_CRITERIA;
+BENCHMARK(ShowEveryExpense) SIZES;
+BENCHMARK(SearchWithStatisticsBare)->Args({1000000, AllDates})->Unit(benchmark::kMillisecond);
+BENCHMARK(SortEveryExpenseByAmount) SIZES;
+BENCHMARK(SortEveryExpenseByAmountBare) SIZES;
+BENCHMARK(RenameCategory) SIZES->Iterations(4);
+BENCHMARK(RenameCategoryBare) SIZES->Iterations(4);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const auto& [expenses, path] : scratchCopies())
+        QFile::remove(path);
+    return 0;
+}
