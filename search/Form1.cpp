@@ -91,7 +91,7 @@ Form1::Form1(platform::Workspace& workspace, budget::Session& session, QWidget* 
             box->setCursorPosition(cursor);
         });
     }
-    for (QWidget* watched : {static_cast<QWidget*>(to_), static_cast<QWidget*>(lowest_), static_cast<QWidget*>(highest_)})
+    for (QWidget* watched : std::initializer_list<QWidget*>{to_, lowest_, highest_, dayCount_, monthCount_, yearCount_})
         watched->installEventFilter(this);
     setDefaults();
 }
@@ -360,25 +360,52 @@ void Form1::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void Form1::showCounterFocus(QObject* bar, bool focused)
+{
+    // A scroll bar draws no focus of its own: its counter shows it.
+    QLabel* count = bar == dayCount_ ? dayLabel_ : bar == monthCount_ ? monthLabel_ : yearLabel_;
+    QFont font = count->font();
+    font.setBold(focused);
+    font.setUnderline(focused);
+    count->setFont(font);
+}
+
+void Form1::controlLeft(QObject* control, Qt::FocusReason reason)
+{
+    // Leaving the main window or opening a menu is not leaving the control.
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return;
+    if (control == description_ || control == store_ || control == city_)
+        keywordLeft();
+    else if (control == lowest_ && highest_->isEnabled() && reason != Qt::BacktabFocusReason)
+        highest_->setFocus();
+    else if (control == highest_)
+        checkAmountOrder();
+}
+
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == to_ && event->type() == QEvent::MouseButtonRelease && to_->isEnabled()) {
-        QTimer::singleShot(0, this, &Form1::openCalendar);
-    } else if (event->type() == QEvent::FocusIn && (watched == description_ || watched == store_ || watched == city_)) {
-        // After the click that gave the focus has placed the cursor.
-        auto* box = static_cast<QLineEdit*>(watched);
-        QTimer::singleShot(0, box, &QLineEdit::selectAll);
-    } else if (event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        // Leaving the main window or opening a menu is not leaving the box.
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            return QWidget::eventFilter(watched, event);
-        if (watched == description_ || watched == store_ || watched == city_)
-            keywordLeft();
-        else if (watched == lowest_ && highest_->isEnabled() && reason != Qt::BacktabFocusReason)
-            highest_->setFocus();
-        else if (watched == highest_)
-            checkAmountOrder();
+    const bool counter = watched == dayCount_ || watched == monthCount_ || watched == yearCount_;
+    const bool keyword = watched == description_ || watched == store_ || watched == city_;
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+        if (watched == to_ && to_->isEnabled())
+            QTimer::singleShot(0, this, &Form1::openCalendar);
+        break;
+    case QEvent::FocusIn:
+        if (counter)
+            showCounterFocus(watched, true);
+        else if (keyword) // after the click that gave the focus has placed the cursor
+            QTimer::singleShot(0, static_cast<QLineEdit*>(watched), &QLineEdit::selectAll);
+        break;
+    case QEvent::FocusOut:
+        if (counter)
+            showCounterFocus(watched, false);
+        else
+            controlLeft(watched, static_cast<QFocusEvent*>(event)->reason());
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -88,6 +88,8 @@ private:
     void allAmountsToggled(bool checked);
     void checkAmountOrder();
     void keywordLeft();
+    void controlLeft(QObject* control, Qt::FocusReason reason);
+    void showCounterFocus(QObject* bar, bool focused);
     void listClicked(QListWidget* list, QListWidgetItem* item);
     void showDates();
     void restoreDefaults();

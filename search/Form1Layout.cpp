@@ -246,29 +246,28 @@ void Form1::buildControls()
     defaults_ = pictureButton(this, QStringLiteral("Command2"), QStringLiteral("Refresh the default values"),
                               platform::Picture::Refresh);
 
+    // The names on the left, the other criteria stacked on the right: the
+    // window stays narrow enough for the main window.
     auto* names = new QVBoxLayout;
     names->addWidget(categoryLabel);
     names->addWidget(categories_, 3);
     names->addWidget(modeLabel);
     names->addWidget(modes_, 2);
-    auto* middle = new QVBoxLayout;
-    middle->addWidget(dates);
-    middle->addWidget(amounts);
-    middle->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(search_);
     buttons->addWidget(defaults_);
-    auto* right = new QVBoxLayout;
-    right->addWidget(keywords);
-    right->addWidget(order);
-    right->addStretch(1);
-    right->addLayout(buttons);
+    auto* criteria = new QVBoxLayout;
+    criteria->addWidget(dates);
+    criteria->addWidget(amounts);
+    criteria->addWidget(keywords);
+    criteria->addWidget(order);
+    criteria->addStretch(1);
+    criteria->addLayout(buttons);
 
     auto* columns = new QHBoxLayout;
     columns->addLayout(names, 1);
-    columns->addLayout(middle);
-    columns->addLayout(right);
+    columns->addLayout(criteria);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addLayout(columns, 1);
