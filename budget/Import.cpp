@@ -27,6 +27,35 @@ constexpr int ProgressSteps = 20000;
 // statistics are refreshed so that the query planner keeps choosing well.
 constexpr qint64 AnalyzeThreshold = 10000;
 
+// The page cache of the budget's connection during the merge, in KiB.
+constexpr int ImportCacheKiB = 64 * 1024;
+
+// Sets a connection's page cache for its lifetime, then restores it.
+class CacheSize {
+public:
+    CacheSize(Database& db, int kib) : db_(db)
+    {
+        Statement current = db.prepare(QStringLiteral("PRAGMA cache_size"));
+        current.next();
+        previous_ = current.integer(0);
+        db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
+    }
+    CacheSize(const CacheSize&) = delete;
+    CacheSize& operator=(const CacheSize&) = delete;
+    ~CacheSize()
+    {
+        try {
+            db_.exec(QStringLiteral("PRAGMA cache_size = %1").arg(previous_));
+        } catch (const DbError&) {
+            // The cache stays larger; nothing else depends on it.
+        }
+    }
+
+private:
+    Database& db_;
+    qint64 previous_ = 0;
+};
+
 // Calls keepGoing from inside the engine's work on each connection it is
 // installed on; a false answer (or a failure of keepGoing) interrupts the
 // statement that runs.
@@ -182,7 +211,7 @@ qint64 addMissingRows(Database& target)
     target.exec(QStringLiteral(
         "CREATE TEMP TABLE budgora_import_groups AS "
         "SELECT c, d, m, p, de, co, v, count(*) AS k, 0 AS present FROM temp.budgora_import_rows "
-        "GROUP BY c, d, m, p, de, co, v"));
+        "GROUP BY d, m, c, p, de, co, v"));
     target.exec(QStringLiteral(
         "UPDATE temp.budgora_import_groups SET present = (SELECT count(*) FROM main.\"Dépenses\" AS t WHERE "
         "t.\"DateAchat\" IS budgora_import_groups.d AND t.\"Montant\" IS budgora_import_groups.m "
@@ -249,6 +278,9 @@ ImportResult importExpenses(Database& target, const QString& sourcePath, const s
     }
 
     ProgressWatch progress(keepGoing, {source.handle(), target.handle()});
+    // A larger page cache for the merge: the added rows land all over the
+    // budget's indexes, and each page is then written to the journal once.
+    const CacheSize cache(target, ImportCacheKiB);
     ImportResult result;
     try {
         Transaction transaction(target);
