@@ -2,6 +2,7 @@
 
 #include "app/Artwork.h"
 #include "app/BudgetCommands.h"
+#include "app/BudgetTransfers.h"
 #include "app/BudgetWatch.h"
 #include "app/MainMenus.h"
 #include "app/MainToolbar.h"
@@ -161,6 +162,7 @@ void MDIForm1::buildMenus()
     own("Wizard", &MDIForm1::showWizard);
     own("Propos", &MDIForm1::Propos);
     own("visit", &MDIForm1::visit);
+    installBudgetTransfers(*this, session_);
 }
 
 void MDIForm1::addCommand(const QString& entry, platform::Command command)

@@ -312,6 +312,16 @@ Database openBudget(const QString& path)
     return db;
 }
 
+Database openBudgetForReading(const QString& path)
+{
+    const QString target = resolvedBudgetPath(path);
+    requireSqliteFile(target);
+    Database db = openConnection(target, SQLITE_OPEN_READONLY);
+    requireBudgetTables(db);
+    requireReadableTables(db, target);
+    return db;
+}
+
 void EnsureMonthFollowUp(Database& db, const QString& monthName, int year)
 {
     // Month names are ASCII: NOCASE compares them without regard to letter case.

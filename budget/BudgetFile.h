@@ -21,6 +21,11 @@ Database createBudget(const QString& path);
 // readable and the file as long as its pages. Any refusal throws DbError.
 Database openBudget(const QString& path);
 
+// Opens the budget at `path` read-only, with every check and setting of
+// openBudget: for reading another budget (an import's source) or checking
+// a copy. Any refusal throws DbError.
+Database openBudgetForReading(const QString& path);
+
 // Gives the current month its follow-up rows when it has none yet: one row
 // per category, exceeded amount 0, warning amount Null. The month's rows are
 // found whatever the letter case of their month name.

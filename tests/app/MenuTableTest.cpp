@@ -198,16 +198,16 @@ TEST(MenuTable, AnEntryIsEnabledOnlyWithACommand)
 TEST(MenuTable, AWindowsActiveEntriesFollowItsActivation)
 {
     AppEnvironment env;
-    auto main = env.makeMainWindow();
+    auto main = std::make_unique<app::MDIForm1>(env.session); // no subsystem installed
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     main->addCommand(QStringLiteral("ExecuterRequete"), [](platform::Workspace&) {});
-    main->addWindow(WindowId::Search, [](platform::Workspace&) { return new QWidget; }, {"ExecuterRequete", "Securite"});
+    main->addWindow(WindowId::Search, [](platform::Workspace&) { return new QWidget; }, {"ExecuterRequete", "Modifier"});
     const auto enabled = [&](const char* name) { return main->menuItem(QString::fromLatin1(name))->isEnabled(); };
 
     main->showWindow(WindowId::Search);
     EXPECT_TRUE(enabled("ExecuterRequete"));
-    EXPECT_FALSE(enabled("Securite")); // no command yet
+    EXPECT_FALSE(enabled("Modifier")); // no command
     main->hideWindow(WindowId::Search);
     EXPECT_FALSE(enabled("ExecuterRequete"));
     main->showWindow(WindowId::Search);

@@ -1,0 +1,312 @@
+#include "budget/Import.h"
+
+#include "budget/BudgetFile.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace budget {
+
+namespace {
+
+// The seven fields of an expense, in stored order.
+constexpr const char* ExpenseFields =
+    "\"Catégorie\", \"DateAchat\", \"Montant\", \"ModePaiement\", \"Description\", \"Commerce\", \"Ville\"";
+
+// Number of virtual machine steps between two calls of keepGoing.
+constexpr int ProgressSteps = 20000;
+
+// Above this many added expenses (and a tenth of the table), the table's
+// statistics are refreshed so that the query planner keeps choosing well.
+constexpr qint64 AnalyzeThreshold = 10000;
+
+// The page cache of the budget's connection during the merge, in KiB.
+constexpr int ImportCacheKiB = 64 * 1024;
+
+// Sets a connection's page cache for its lifetime, then restores it.
+class CacheSize {
+public:
+    CacheSize(Database& db, int kib) : db_(db)
+    {
+        Statement current = db.prepare(QStringLiteral("PRAGMA cache_size"));
+        current.next();
+        previous_ = current.integer(0);
+        db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
+    }
+    CacheSize(const CacheSize&) = delete;
+    CacheSize& operator=(const CacheSize&) = delete;
+    ~CacheSize()
+    {
+        try {
+            db_.exec(QStringLiteral("PRAGMA cache_size = %1").arg(previous_));
+        } catch (const DbError&) {
+            // The cache stays larger; nothing else depends on it.
+        }
+    }
+
+private:
+    Database& db_;
+    qint64 previous_ = 0;
+};
+
+// Calls keepGoing from inside the engine's work on each connection it is
+// installed on; a false answer (or a failure of keepGoing) interrupts the
+// statement that runs.
+class ProgressWatch {
+public:
+    ProgressWatch(const std::function<bool()>& keepGoing, std::initializer_list<sqlite3*> connections)
+        : keepGoing_(keepGoing), connections_(connections)
+    {
+        if (keepGoing_)
+            for (sqlite3* db : connections_)
+                sqlite3_progress_handler(db, ProgressSteps, &ProgressWatch::step, this);
+    }
+    ProgressWatch(const ProgressWatch&) = delete;
+    ProgressWatch& operator=(const ProgressWatch&) = delete;
+    ~ProgressWatch()
+    {
+        for (sqlite3* db : connections_)
+            sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    }
+
+    bool cancelled() const { return cancelled_; }
+    // Asks keepGoing outside the engine (between rows).
+    void check()
+    {
+        if (step(this) != 0)
+            throw ImportCancelled();
+    }
+
+private:
+    static int step(void* self)
+    {
+        auto* watch = static_cast<ProgressWatch*>(self);
+        if (!watch->cancelled_ && watch->keepGoing_) {
+            try {
+                watch->cancelled_ = !watch->keepGoing_();
+            } catch (...) {
+                watch->cancelled_ = true;
+            }
+        }
+        return watch->cancelled_ ? 1 : 0;
+    }
+
+    const std::function<bool()>& keepGoing_;
+    std::vector<sqlite3*> connections_;
+    bool cancelled_ = false;
+};
+
+// A prepared statement that hands out the engine's own values, so that a
+// value is copied with its stored type.
+class RawStatement {
+public:
+    RawStatement(const Database& db, const char* sql) : db_(db)
+    {
+        const int rc = sqlite3_prepare_v2(db.handle(), sql, -1, &stmt_, nullptr);
+        if (rc != SQLITE_OK)
+            db.fail(rc);
+    }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+    ~RawStatement() { sqlite3_finalize(stmt_); }
+
+    sqlite3_stmt* get() const { return stmt_; }
+    bool next()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        sqlite3_reset(stmt_);
+        db_.fail(rc);
+    }
+
+private:
+    const Database& db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The source's expenses, copied as stored into a temporary table of the
+// target's connection. Returns how many.
+qint64 copySourceRows(const Database& source, Database& target, ProgressWatch& progress)
+{
+    target.exec(QStringLiteral("CREATE TEMP TABLE budgora_import_rows (seq INTEGER PRIMARY KEY, c, d, m, p, de, co, v)"));
+    RawStatement insert(target, "INSERT INTO temp.budgora_import_rows (c, d, m, p, de, co, v) "
+                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    const QByteArray select = QByteArray("SELECT ") + ExpenseFields + " FROM main.\"Dépenses\"";
+    std::optional<RawStatement> rows;
+    try {
+        rows.emplace(source, select.constData());
+    } catch (const DbError& error) {
+        throw ImportSourceRefused(error.description(), true);
+    }
+    qint64 count = 0;
+    for (;;) {
+        bool more = false;
+        try {
+            more = rows->next();
+        } catch (const DbError& error) {
+            if (progress.cancelled())
+                throw ImportCancelled();
+            throw ImportSourceRefused(error.description(), true);
+        }
+        if (!more)
+            break;
+        for (int i = 0; i < 7; ++i) {
+            const int rc = sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(rows->get(), i));
+            if (rc != SQLITE_OK)
+                target.fail(rc);
+        }
+        insert.next();
+        sqlite3_reset(insert.get());
+        if (++count % 4096 == 0)
+            progress.check();
+    }
+    return count;
+}
+
+// Refuses a source whose expenses a budget does not store: names of 1 to 50
+// characters (store and city may be empty), descriptions up to 255, dates
+// 'YYYY-MM-DD' of the calendar, amounts in whole ten-thousandths.
+void requireStoredForms(const Database& target, const QString& sourcePath)
+{
+    Statement wrong = target.prepare(QStringLiteral(
+        "SELECT seq FROM temp.budgora_import_rows WHERE NOT ("
+        " (c IS NULL OR (typeof(c) = 'text' AND length(c) BETWEEN 1 AND 50))"
+        " AND (d IS NULL OR (typeof(d) = 'text' AND length(d) = 10"
+        "      AND d GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]' AND d >= '0001-01-01'"
+        "      AND date(d, '+0 days') IS d))"
+        " AND (m IS NULL OR typeof(m) = 'integer')"
+        " AND (p IS NULL OR (typeof(p) = 'text' AND length(p) BETWEEN 1 AND 50))"
+        " AND (de IS NULL OR (typeof(de) = 'text' AND length(de) <= 255))"
+        " AND (co IS NULL OR (typeof(co) = 'text' AND length(co) <= 50))"
+        " AND (v IS NULL OR (typeof(v) = 'text' AND length(v) <= 50))"
+        ") ORDER BY seq LIMIT 1"));
+    if (wrong.next())
+        throw ImportSourceRefused(
+            QStringLiteral("Expense number %1 of %2 is not stored as a budget stores its expenses (categories, "
+                           "payment modes, stores and cities of at most 50 characters, descriptions of at most "
+                           "255, dates written YYYY-MM-DD, amounts in whole ten-thousandths).")
+                .arg(wrong.integer(0))
+                .arg(sourcePath),
+            false);
+}
+
+// Adds each source row beyond the copies the budget already holds; returns
+// how many were added.
+qint64 addMissingRows(Database& target)
+{
+    // Each distinct source row once, with how often the source and the
+    // budget hold it. Untyped columns compare exactly (BINARY); the budget's
+    // name fields are compared exactly too, and found through the budget's
+    // date and amount index.
+    target.exec(QStringLiteral(
+        "CREATE TEMP TABLE budgora_import_groups AS "
+        "SELECT c, d, m, p, de, co, v, count(*) AS k, 0 AS present FROM temp.budgora_import_rows "
+        "GROUP BY d, m, c, p, de, co, v"));
+    target.exec(QStringLiteral(
+        "UPDATE temp.budgora_import_groups SET present = (SELECT count(*) FROM main.\"Dépenses\" AS t WHERE "
+        "t.\"DateAchat\" IS budgora_import_groups.d AND t.\"Montant\" IS budgora_import_groups.m "
+        "AND t.\"Catégorie\" IS budgora_import_groups.c COLLATE BINARY "
+        "AND t.\"ModePaiement\" IS budgora_import_groups.p COLLATE BINARY "
+        "AND t.\"Description\" IS budgora_import_groups.de COLLATE BINARY "
+        "AND t.\"Commerce\" IS budgora_import_groups.co COLLATE BINARY "
+        "AND t.\"Ville\" IS budgora_import_groups.v COLLATE BINARY)"));
+    target.exec(QStringLiteral("DELETE FROM temp.budgora_import_groups WHERE present >= k"));
+    target.exec(
+        QStringLiteral("CREATE INDEX temp.budgora_import_groups_key ON budgora_import_groups (d, m, c, p, de, co, v)"));
+
+    // The source's rows in its order; the n-th copy of a row is added when
+    // the budget holds fewer than n.
+    Statement add = target.prepare(QStringLiteral(
+        "INSERT INTO main.\"Dépenses\" (%1) "
+        "SELECT r.c, r.d, r.m, r.p, r.de, r.co, r.v FROM ("
+        " SELECT seq, c, d, m, p, de, co, v, "
+        "  row_number() OVER (PARTITION BY c, d, m, p, de, co, v ORDER BY seq) AS occurrence"
+        " FROM temp.budgora_import_rows) AS r "
+        "JOIN temp.budgora_import_groups AS g ON g.d IS r.d AND g.m IS r.m AND g.c IS r.c AND g.p IS r.p "
+        " AND g.de IS r.de AND g.co IS r.co AND g.v IS r.v "
+        "WHERE r.occurrence > g.present ORDER BY r.seq")
+                                      .arg(QString::fromUtf8(ExpenseFields)));
+    add.run();
+    return target.changes();
+}
+
+qint64 expenseCount(const Database& db)
+{
+    Statement count = db.prepare(QStringLiteral("SELECT count(*) FROM main.\"Dépenses\""));
+    count.next();
+    return count.integer(0);
+}
+
+} // namespace
+
+bool isSameFile(const QString& first, const QString& second)
+{
+    struct stat a {};
+    struct stat b {};
+    if (::stat(QFile::encodeName(first).constData(), &a) != 0 ||
+        ::stat(QFile::encodeName(second).constData(), &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+ImportResult importExpenses(Database& target, const QString& sourcePath, const std::function<bool()>& keepGoing)
+{
+    if (!target.isOpen())
+        throw DbError(QStringLiteral("No budget is open."));
+    if (target.isDamaged())
+        throw DbError(target.damageDescription());
+    if (target.isReadOnly())
+        throw DbError(QStringLiteral("The budget %1 is read-only.").arg(target.fileName()));
+    if (isSameFile(sourcePath, target.fileName()))
+        throw ImportSourceRefused(QStringLiteral("The file %1 is the budget itself.").arg(sourcePath), false);
+
+    Database source;
+    try {
+        source = openBudgetForReading(sourcePath);
+    } catch (const DbError& error) {
+        throw ImportSourceRefused(error.description(), true);
+    }
+
+    ProgressWatch progress(keepGoing, {source.handle(), target.handle()});
+    // A larger page cache for the merge: the added rows land all over the
+    // budget's indexes, and each page is then written to the journal once.
+    const CacheSize cache(target, ImportCacheKiB);
+    ImportResult result;
+    try {
+        Transaction transaction(target);
+        target.exec(QStringLiteral("DROP TABLE IF EXISTS temp.budgora_import_rows; "
+                                   "DROP TABLE IF EXISTS temp.budgora_import_groups"));
+        const qint64 sourceRows = copySourceRows(source, target, progress);
+        requireStoredForms(target, sourcePath);
+        result.added = addMissingRows(target);
+        result.alreadyPresent = sourceRows - result.added;
+        progress.check();
+        if (result.added >= AnalyzeThreshold && result.added * 10 >= expenseCount(target)) {
+            target.exec(QStringLiteral("PRAGMA analysis_limit = 1000"));
+            target.exec(QStringLiteral("ANALYZE main.\"Dépenses\""));
+        }
+        target.exec(QStringLiteral("DROP TABLE temp.budgora_import_rows; DROP TABLE temp.budgora_import_groups"));
+        transaction.commit();
+    } catch (const ImportCancelled&) {
+        throw;
+    } catch (const ImportSourceRefused&) {
+        throw;
+    } catch (const DbError&) {
+        if (progress.cancelled())
+            throw ImportCancelled();
+        throw;
+    }
+    return result;
+}
+
+} // namespace budget

@@ -1,0 +1,157 @@
+// The security copy of the open budget: written whole or not at all, an
+// older copy kept until the new one is complete.
+#include "budget/BudgetCopy.h"
+#include "budget/BudgetFile.h"
+#include "support/DamagedBudget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace budget;
+using testing_support::fileBytes;
+
+namespace {
+
+qint64 expenseCount(const Database& db)
+{
+    Statement count = db.prepare(QStringLiteral("SELECT count(*) FROM \"Dépenses\""));
+    count.next();
+    return count.integer(0);
+}
+
+// A tmpfs of `size` mounted at `at` for the fixture's lifetime; root only.
+class SmallDisk {
+public:
+    SmallDisk(const QString& at, const char* options) : at_(at)
+    {
+        QDir().mkpath(at);
+        mounted_ = ::geteuid() == 0 && ::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0, options) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted_)
+            ::umount2(QFile::encodeName(at_).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    void remountReadOnly()
+    {
+        ASSERT_EQ(::mount("tmpfs", QFile::encodeName(at_).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    }
+
+private:
+    QString at_;
+    bool mounted_ = false;
+};
+
+class BudgetCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        budgetPath = dir.filePath(QStringLiteral("home/My budget.bgd"));
+        QDir().mkpath(dir.filePath(QStringLiteral("home")));
+        createBudget(budgetPath);
+        testing_support::addManyExpenses(budgetPath, 3000);
+        db = openBudget(budgetPath);
+    }
+
+    // The older copy a disk already holds.
+    QByteArray putOlderCopy(const QString& directory)
+    {
+        const QString older = QDir(directory).filePath(QStringLiteral("My budget.bgd"));
+        {
+            Database old = createBudget(older);
+        }
+        return fileBytes(older);
+    }
+
+    QStringList filesIn(const QString& directory) const
+    {
+        return QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
+
+    QTemporaryDir dir;
+    QString budgetPath;
+    Database db;
+};
+
+} // namespace
+
+TEST_F(BudgetCopyTest, TheCopyReplacesAnOlderOneAndTheBudgetStaysOpen)
+{
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    QDir().mkpath(disk);
+    putOlderCopy(disk);
+
+    const QString written = writeBudgetCopy(db, disk, QStringLiteral("My budget.bgd"));
+    EXPECT_EQ(written, QDir(disk).filePath(QStringLiteral("My budget.bgd")));
+    EXPECT_EQ(filesIn(disk), QStringList{QStringLiteral("My budget.bgd")});
+    EXPECT_EQ(expenseCount(openBudgetForReading(written)), 3000);
+
+    // The budget is still open and writable, and a second copy follows it.
+    Statement add = db.prepare(QStringLiteral(
+        "INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement) VALUES ('Food', '2026-01-01', 1, 'Cash')"));
+    add.run();
+    writeBudgetCopy(db, disk, QStringLiteral("My budget.bgd"));
+    EXPECT_EQ(expenseCount(openBudgetForReading(written)), 3001);
+    EXPECT_EQ(filesIn(disk), QStringList{QStringLiteral("My budget.bgd")});
+}
+
+TEST_F(BudgetCopyTest, AMissingOrSelfDestinationIsRefused)
+{
+    const QByteArray budgetBytes = fileBytes(budgetPath);
+    EXPECT_THROW(writeBudgetCopy(db, dir.filePath(QStringLiteral("nowhere")), QStringLiteral("My budget.bgd")), DbError);
+    EXPECT_THROW(writeBudgetCopy(db, QString(), QStringLiteral("My budget.bgd")), DbError);
+    // The budget's own directory: the copy would replace the budget.
+    EXPECT_THROW(writeBudgetCopy(db, dir.filePath(QStringLiteral("home")), QStringLiteral("My budget.bgd")), DbError);
+    EXPECT_EQ(fileBytes(budgetPath), budgetBytes);
+    EXPECT_EQ(filesIn(dir.filePath(QStringLiteral("home"))).filter(QStringLiteral("budgora-copy")), QStringList());
+}
+
+TEST_F(BudgetCopyTest, AWriteThatFailsHalfWayLeavesTheOlderCopyAndNoPartialFile)
+{
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    QDir().mkpath(disk);
+    const QByteArray older = putOlderCopy(disk);
+
+    // Files of this process may not grow past 64 KiB: the backup fails in
+    // the middle of writing, as on a disk that fills up.
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = previous;
+    limited.rlim_cur = 64 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    EXPECT_THROW(writeBudgetCopy(db, disk, QStringLiteral("My budget.bgd")), DbError);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(filesIn(disk), QStringList{QStringLiteral("My budget.bgd")});
+    EXPECT_EQ(fileBytes(QDir(disk).filePath(QStringLiteral("My budget.bgd"))), older);
+    EXPECT_EQ(expenseCount(db), 3000);
+}
+
+TEST_F(BudgetCopyTest, AFullOrReadOnlyDiskKeepsTheOlderCopy)
+{
+    const QString disk = dir.filePath(QStringLiteral("small"));
+    SmallDisk small(disk, "size=160k");
+    if (!small.mounted())
+        GTEST_SKIP() << "a small file system needs root to mount";
+    const QByteArray older = putOlderCopy(disk);
+
+    EXPECT_THROW(writeBudgetCopy(db, disk, QStringLiteral("My budget.bgd")), DbError);
+    EXPECT_EQ(filesIn(disk), QStringList{QStringLiteral("My budget.bgd")});
+    EXPECT_EQ(fileBytes(QDir(disk).filePath(QStringLiteral("My budget.bgd"))), older);
+
+    small.remountReadOnly();
+    Database tiny = createBudget(dir.filePath(QStringLiteral("tiny.bgd")));
+    EXPECT_THROW(writeBudgetCopy(tiny, disk, QStringLiteral("My budget.bgd")), DbError);
+    EXPECT_EQ(fileBytes(QDir(disk).filePath(QStringLiteral("My budget.bgd"))), older);
+}
