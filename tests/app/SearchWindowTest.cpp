@@ -5,6 +5,7 @@
 
 #include "platform/AmountEdit.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -144,6 +145,18 @@ TEST_F(SearchWindowTest, TheRangeControlsChangeTheDatesAndTheLists)
     EXPECT_EQ(control<QLineEdit>("De")->text(), "2025-01-01");
     EXPECT_EQ(control<QLineEdit>("MaskAchat")->text(), "2026-03-15");
     EXPECT_TRUE(menuEnabled(*main, "Calendrier2"));
+}
+
+TEST_F(SearchWindowTest, TheCalendarChoosesTheEndDate)
+{
+    trigger(*main, "Calendrier2");
+    EXPECT_EQ(env.session.calendarTarget, budget::CalendarTarget::Search);
+    QWidget* calendar = main->findWindow(platform::WindowId::Calendar);
+    ASSERT_NE(calendar, nullptr);
+    calendar->findChild<QCalendarWidget*>()->setSelectedDate(QDate(2026, 2, 10));
+    EXPECT_EQ(control<QLineEdit>("MaskAchat")->text(), "2026-02-10");
+    EXPECT_EQ(control<QLineEdit>("De")->text(), "2026-02-01");
+    EXPECT_TRUE(items("List1").isEmpty());
 }
 
 TEST_F(SearchWindowTest, TheAmountRangeIsCheckedForItsOrder)
