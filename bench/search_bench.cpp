@@ -6,6 +6,7 @@
 // expenses (on a scratch copy, removed at the end).
 #include "BenchBudgets.h"
 
+#include "budget/BudgetCopy.h"
 #include "budget/BudgetFile.h"
 #include "budget/ExpenseSearch.h"
 #include "budget/Session.h"
@@ -226,10 +227,9 @@ QString scratchBudget(int expenses)
     QString& path = scratchCopies()[expenses];
     if (path.isEmpty()) {
         const QString original = benchBudget(expenses);
-        path = QFileInfo(original).dir().filePath(QStringLiteral("search-scratch-%1.bgd").arg(expenses));
-        QFile::remove(path);
-        if (!QFile::copy(original, path))
-            throw std::runtime_error("The scratch budget could not be written.");
+        const QString name = QStringLiteral("search-scratch-%1.bgd").arg(expenses);
+        // A consistent copy even while another program writes the original.
+        path = budget::writeBudgetCopy(budget::openBudget(original), QFileInfo(original).absolutePath(), name);
         budget::Database db = budget::openBudget(path);
         budget::Statement names =
             db.prepare(QStringLiteral("SELECT \"Type dépenses\" FROM \"Type de dépenses\" ORDER BY 1 LIMIT 4"));
