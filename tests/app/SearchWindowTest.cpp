@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -198,6 +199,7 @@ TEST_F(SearchWindowTest, AKeywordDropsApostrophesAndRefillsTheLists)
 
 TEST_F(SearchWindowTest, ASearchListsTheResultsWithTheirStatistics)
 {
+    main->resize(850, 930);
     search();
     ASSERT_NE(grid(), nullptr);
     EXPECT_FALSE(form->isVisible());
@@ -213,6 +215,9 @@ TEST_F(SearchWindowTest, ASearchListsTheResultsWithTheirStatistics)
     EXPECT_TRUE(statisticsShown());
     EXPECT_TRUE(menuVisible(*main, "Tableau"));
     EXPECT_FALSE(menuEnabled(*main, "Exporter"));
+    // The results fill the working area without making it scroll.
+    EXPECT_FALSE(main->mdiArea()->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(main->mdiArea()->verticalScrollBar()->isVisible());
 
     // A heading click sorts ascending, twice the same.
     for (int click = 0; click < 2; ++click) {
