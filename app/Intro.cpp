@@ -99,6 +99,8 @@ void Intro::closeEvent(QCloseEvent* event)
         } else if (main_.session().budgetPath.isEmpty()) {
             frmWizard wizard(&main_, &main_);
             platform::dialogs().runModal(wizard);
+            if (!wizard.chosenSample().isEmpty())
+                main_.openBudgetFile(wizard.chosenSample());
         }
     }
     event->accept();

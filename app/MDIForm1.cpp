@@ -331,6 +331,8 @@ void MDIForm1::NouvelleBase()
     platform::dialogs().runModal(wizard);
     offerBudgetCommands();
     reportOptionsProblem(problem);
+    if (!wizard.chosenSample().isEmpty())
+        openBudgetFile(wizard.chosenSample());
 }
 
 void MDIForm1::OuvrirBase()
@@ -399,6 +401,8 @@ void MDIForm1::showWizard()
     frmWizard wizard(this, this);
     busy.reset(); // the normal cursor is back as the wizard comes up
     platform::dialogs().runModal(wizard);
+    if (!wizard.chosenSample().isEmpty())
+        openBudgetFile(wizard.chosenSample());
 }
 
 void MDIForm1::Propos()

@@ -1,10 +1,14 @@
 #include "app/frmWizard.h"
 
 #include "app/Artwork.h"
+#include "app/SampleBudget.h"
 #include "app/WindowPlacement.h"
+#include "platform/Services.h"
 #include "platform/Twips.h"
+#include "platform/UserDialogs.h"
 #include "platform/Workspace.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,8 +132,19 @@ frmWizard::frmWizard(platform::Workspace* workspace, QWidget* parent) : QDialog(
             p.frame);
         Label1_2->setObjectName(QStringLiteral("Label1_2"));
         Label1_2->setWordWrap(true);
+        auto* sampleColumn = new QVBoxLayout;
+        sampleColumn->addWidget(Label1_2);
+        // The sample is offered when the program has one (beside it, or
+        // installed with its data).
+        if (!findSampleBudget(platform::applicationDirectory(), sampleBudgetDirectories()).isEmpty()) {
+            auto* cmdSample = new QPushButton(QStringLiteral("Open the &sample budget"), p.frame);
+            cmdSample->setObjectName(QStringLiteral("cmdSample"));
+            connect(cmdSample, &QPushButton::clicked, this, &frmWizard::cmdSample_Click);
+            sampleColumn->addWidget(cmdSample, 0, Qt::AlignLeft);
+        }
+        sampleColumn->addStretch(1);
         row->addWidget(List1, 1);
-        row->addWidget(Label1_2, 1);
+        row->addLayout(sampleColumn, 1);
         p.layout->addLayout(row);
         p.label(QStringLiteral("Label3"),
                 QStringLiteral("The first thing to do is to create a database. Your database will be used to record "
@@ -282,6 +297,20 @@ void frmWizard::Command3_Click()
 }
 
 void frmWizard::Command1_Click() { close(); }
+
+void frmWizard::cmdSample_Click()
+{
+    const QString directory = platform::applicationDirectory();
+    const QString sample = provideSampleBudget(directory, sampleBudgetDirectories());
+    if (sample.isEmpty()) {
+        platform::dialogs().information(this, QStringLiteral("Information"),
+                                        QStringLiteral("The sample budget Default.bgd could not be copied into %1.")
+                                            .arg(QDir::toNativeSeparators(directory)));
+        return;
+    }
+    chosenSample_ = sample;
+    close();
+}
 
 void frmWizard::showEvent(QShowEvent* event)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 #include <array>
 
@@ -30,6 +31,12 @@ public:
     void Command2_Click(); // next step
     void Command3_Click(); // previous step
     void Command1_Click(); // quit the wizard
+    // Copies the installed sample budget into the application directory when
+    // it is not there yet, and closes the wizard with it chosen.
+    void cmdSample_Click();
+
+    // The sample budget the person chose to open, else empty.
+    const QString& chosenSample() const { return chosenSample_; }
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -40,6 +47,7 @@ private:
 
     platform::Workspace* workspace_;
     int page_ = 0;
+    QString chosenSample_;
     QStackedLayout* pages_ = nullptr;
     QLabel* Label9 = nullptr;
 };

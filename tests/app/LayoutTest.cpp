@@ -159,7 +159,10 @@ TEST_P(LayoutTest, EveryWindowShowsItsTextsWhole)
         check(QStringLiteral("Calcula after ") + keys, calculator);
     }
 
+    // With a sample budget at hand, the first page also offers it.
+    env.makeBudget(env.file(QStringLiteral("Default.bgd")));
     app::frmWizard wizard(main.get(), main.get());
+    EXPECT_NE(wizard.findChild<QWidget*>(QStringLiteral("cmdSample")), nullptr);
     for (int page = 0; page < app::frmWizard::PageCount; ++page) {
         check(QStringLiteral("frmWizard page %1").arg(page + 1), wizard);
         wizard.Command2_Click();
