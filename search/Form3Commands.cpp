@@ -81,10 +81,7 @@ void Form3::ViewDescription()
 
 void Form3::toggleField(int column)
 {
-    if (column < 0 || column >= int(resultColumns().size()))
-        return;
-    bool& shown = session_.columns.*(resultColumns()[std::size_t(column)].shown);
-    shown = !shown;
+    toggleColumn(session_.columns, column);
     FormatResultColumns();
     workspace_.saveOptions();
 }

@@ -59,8 +59,7 @@ void install(platform::Registry& registry, budget::Session& session)
                                     results->toggleField(column);
                                     return;
                                 }
-                                bool& shown = session.columns.*(resultColumns()[std::size_t(column)].shown);
-                                shown = !shown;
+                                toggleColumn(session.columns, column);
                                 workspace.saveOptions();
                             });
     }

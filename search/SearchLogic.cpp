@@ -92,4 +92,12 @@ const std::array<ResultColumn, 7>& resultColumns()
     return columns;
 }
 
+void toggleColumn(budget::ColumnFlags& columns, int column)
+{
+    if (column < 0 || column >= int(resultColumns().size()))
+        return;
+    bool& shown = columns.*(resultColumns()[std::size_t(column)].shown);
+    shown = !shown;
+}
+
 } // namespace search

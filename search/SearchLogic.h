@@ -46,6 +46,8 @@ struct ResultColumn {
     const char* menuEntry; // its "Fields displayed" entry
 };
 const std::array<ResultColumn, 7>& resultColumns();
+// Shows a hidden results column or hides a shown one (0 to 6).
+void toggleColumn(budget::ColumnFlags& columns, int column);
 
 // The category and payment-mode names are at most this long.
 inline constexpr int NameLimit = 50;
