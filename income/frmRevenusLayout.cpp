@@ -148,7 +148,8 @@ void frmRevenus::buildControls()
     description_->setTabChangesFocus(true);
     description_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     description_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    description_->setFixedHeight(std::max(description_->fontMetrics().lineSpacing() * 3 + 8,
+    // Four lines, and room for the scroll bar's arrows and slider.
+    description_->setFixedHeight(std::max(description_->fontMetrics().lineSpacing() * 4 + 8,
                                           2 * description_->verticalScrollBar()->minimumSizeHint().height()) +
                                  2 * description_->frameWidth());
     auto* dateLabel = label(entry, QStringLiteral("Label1_2"), QStringLiteral("Date :"));

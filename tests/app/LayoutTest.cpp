@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
@@ -147,6 +148,17 @@ TEST_P(LayoutTest, EveryWindowShowsItsTextsWhole)
             calculator.pressKey(key);
         check(QStringLiteral("Calcula after ") + keys, calculator);
     }
+
+    // The income window listing all income, and the follow-up of the long budget.
+    main->showWindow(WindowId::Income);
+    QWidget* income = main->findWindow(WindowId::Income);
+    ASSERT_NE(income, nullptr);
+    income->findChild<QRadioButton*>(QStringLiteral("Option1_0"))->click();
+    check(QStringLiteral("frmRevenus"), *income);
+    main->showWindow(WindowId::FollowUp);
+    QWidget* followUp = main->findWindow(WindowId::FollowUp);
+    ASSERT_NE(followUp, nullptr);
+    check(QStringLiteral("SuiviCumul"), *followUp);
 
     app::frmWizard wizard(main.get(), main.get());
     for (int page = 0; page < app::frmWizard::PageCount; ++page) {

@@ -10,6 +10,7 @@
 #include "support/Fixtures.h"
 #include "support/QtPrinters.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,21 @@ TEST_F(IncomeWindowTest, OpensOnTheMonthWithEmptyFieldsAndClosesTheOtherWindows)
     EXPECT_GE(workspace.count(QStringLiteral("refreshStatusTotals")), 1);
     const QAbstractItemModel* model = grid->model();
     EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), "Amount received");
+    // Inputs are named by their labels, picture buttons by their tooltips.
+    const std::pair<const char*, const char*> names[] = {
+        {"Text1", "Source"},
+        {"Text2", "Description"},
+        {"Text3", "Date"},
+        {"TxtMontant", "Amount received"},
+        {"Command1", "Delete the selected income"},
+        {"Command2", "Choose a new date with the calendar"},
+        {"BtnEnregistrer", "Save your new income"},
+    };
+    for (const auto& [control, name] : names) {
+        QAccessibleInterface* found = QAccessible::queryAccessibleInterface(child<QWidget>(control));
+        ASSERT_NE(found, nullptr) << control;
+        EXPECT_EQ(found->text(QAccessible::Name), name) << control;
+    }
 }
 
 TEST_F(IncomeWindowTest, ListsTheMonthTheYearOrAllInJanuaryWithTheirTotals)
