@@ -130,6 +130,32 @@ TEST_F(FollowUpTest, FillsFourMonthsAcrossTheYearWithMarkersAndTotals)
     EXPECT_EQ(labels("Label9", 4), QStringList({"0.00$", "0.00$", "900.00$", "1000.00$"}));
 }
 
+TEST_F(FollowUpTest, EachRealisedAmountIsTheSumOfTheExpensesItsDrillDownLists)
+{
+    open();
+    const QAbstractItemModel* model = grid->model();
+    for (int entry = 0; entry < 4; ++entry) {
+        const budget::MonthYear month = session.monthWindow[std::size_t(entry)];
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString category = model->index(row, 0).data().toString();
+            const budget::SearchResult found =
+                budget::runExpenseSearch(db(), planning::drillDownQuery(month, category));
+            EXPECT_EQ(found.statistics.total.toDisplayText(QChar('.')), model->index(row, 8 - 2 * entry).data())
+                << category.toStdString() << " " << entry;
+            EXPECT_EQ(qint64(found.rowids.size()), found.statistics.count);
+        }
+        const budget::SearchResult month_ = budget::runExpenseSearch(db(), planning::drillDownQuery(month, std::nullopt));
+        EXPECT_EQ(month_.statistics.total.toDisplayText(QChar('.')), labels("Label4", 8)[7 - 2 * entry]) << entry;
+    }
+    // January's FOOD and Food are one category: its cell lists the one expense.
+    EXPECT_EQ(budget::runExpenseSearch(db(), planning::drillDownQuery({1, 2026}, QStringLiteral("Food"))).rowids.size(), 1u);
+    const budget::SearchStatistics december =
+        budget::runExpenseSearch(db(), planning::drillDownQuery({12, 2025}, std::nullopt)).statistics;
+    EXPECT_EQ(planning::drillDownStatistics(december, QChar('.')),
+              (platform::StatisticsTexts{"Minimum : 20.00$", "Maximum : 20.00$", "Average : 20.00$", "Total : 20.00$",
+                                         "Expense count : 1"}));
+}
+
 TEST_F(FollowUpTest, StepsBackAndForwardOneMonthAtATime)
 {
     open();
