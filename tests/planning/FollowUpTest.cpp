@@ -192,6 +192,19 @@ TEST_F(FollowUpTest, StepsBackAndForwardOneMonthAtATime)
     EXPECT_EQ(labels("Label3", 4).last(), "DECEMBER 2025");
 }
 
+TEST_F(FollowUpTest, AStepWithoutAnyExpenseLeftIsToldAndChangesNothing)
+{
+    open();
+    db().exec(QStringLiteral("DELETE FROM \"Dépenses\""));
+    scrollTo(1);
+    ASSERT_NE(dialogs.last(), nullptr);
+    EXPECT_EQ(dialogs.last()->title, "Information");
+    EXPECT_EQ(dialogs.last()->text, "Impossible to make a follow-up because there is no expense in the database: " +
+                                        session.budgetPath);
+    EXPECT_EQ(labels("Label3", 4).last(), "JANUARY 2026");
+    EXPECT_EQ(session.monthWindow, budget::ComputeMonthWindow(1, 2026));
+}
+
 TEST_F(FollowUpTest, GoesBackAHundredMonthsAndReturns)
 {
     open();
