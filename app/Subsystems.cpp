@@ -1,6 +1,7 @@
 #include "app/Subsystems.h"
 
 #include "expenses/Install.h"
+#include "income/Install.h"
 #include "planning/Install.h"
 #include "search/Install.h"
 
@@ -11,6 +12,7 @@ void installSubsystems(platform::Registry& registry, budget::Session& session)
     expenses::install(registry, session);
     planning::install(registry, session);
     search::install(registry, session);
+    income::install(registry, session);
 }
 
 } // namespace app

@@ -210,6 +210,24 @@ void Transaction::commit()
 
 QString storedDate(QDate date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
 
-QDate dateFromStored(const QString& text) { return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")); }
+QDate dateFromStored(const QString& text)
+{
+    // The stored form read digit by digit: listings read thousands of dates.
+    if (text.size() >= 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
+        int fields[3] = {0, 0, 0};
+        const int starts[3] = {0, 5, 8};
+        const int lengths[3] = {4, 2, 2};
+        bool digits = true;
+        for (int f = 0; f < 3 && digits; ++f)
+            for (int i = starts[f]; i < starts[f] + lengths[f]; ++i) {
+                const char16_t c = text[i].unicode();
+                digits = digits && c >= u'0' && c <= u'9';
+                fields[f] = fields[f] * 10 + (c - u'0');
+            }
+        if (digits)
+            return QDate(fields[0], fields[1], fields[2]); // invalid when it names no day
+    }
+    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+}
 
 } // namespace budget

@@ -2,8 +2,13 @@
 
 #include "budget/Session.h"
 #include "planning/Automatique.h"
+#include "planning/FollowUpLogic.h"
 #include "planning/Planification.h"
+#include "planning/SuiviCumul.h"
 #include "platform/Services.h"
+#include "platform/UserDialogs.h"
+
+#include <optional>
 
 namespace planning {
 
@@ -31,6 +36,20 @@ void install(platform::Registry& registry, budget::Session& session)
                        [&session](platform::Workspace& workspace) { return new Automatique(workspace, session); });
     registry.addCommand(QStringLiteral("Planif"), showing(WindowId::ManualPlanning));
     registry.addCommand(QStringLiteral("AutoPlanif"), showing(WindowId::AutoPlanning));
+
+    registry.addWindow(WindowId::FollowUp,
+                       [&session](platform::Workspace& workspace) { return new SuiviCumul(workspace, session); });
+    // A follow-up needs an expense; a hidden one is shown as it was left.
+    registry.addCommand(QStringLiteral("Suivi"), [&session](platform::Workspace& workspace) {
+        std::optional<platform::BusyCursor> busy(std::in_place);
+        if (!hasExpenses(session.db)) {
+            busy.reset();
+            platform::dialogs().information(workspace.mainWidget(), QStringLiteral("Information"),
+                                            NoExpenseForFollowUp);
+            return;
+        }
+        workspace.showWindow(WindowId::FollowUp);
+    });
 }
 
 } // namespace planning

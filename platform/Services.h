@@ -12,7 +12,8 @@ class UserDialogs;
 class Shell {
 public:
     virtual ~Shell() = default;
-    virtual void open(const QUrl& target) = 0;
+    // False when the desktop found no program to open it with.
+    virtual bool open(const QUrl& target) = 0;
 };
 
 // Shows the program's help document at a topic, and closes it.

@@ -28,8 +28,13 @@ class RecordingShell final : public platform::Shell {
 public:
     RecordingShell() { platform::install(static_cast<platform::Shell*>(this)); }
     ~RecordingShell() override { platform::install(static_cast<platform::Shell*>(nullptr)); }
-    void open(const QUrl& target) override { opened.push_back(target); }
+    bool open(const QUrl& target) override
+    {
+        opened.push_back(target);
+        return opens;
+    }
     std::vector<QUrl> opened;
+    bool opens = true; // false: no program opens anything
 };
 
 // Everything a test of the application shell runs in: its own application

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
@@ -158,6 +159,17 @@ TEST_P(LayoutTest, EveryWindowShowsItsTextsWhole)
             calculator.pressKey(key);
         check(QStringLiteral("Calcula after ") + keys, calculator);
     }
+
+    // The income window listing all income, and the follow-up of the long budget.
+    main->showWindow(WindowId::Income);
+    QWidget* income = main->findWindow(WindowId::Income);
+    ASSERT_NE(income, nullptr);
+    income->findChild<QRadioButton*>(QStringLiteral("Option1_0"))->click();
+    check(QStringLiteral("frmRevenus"), *income);
+    main->showWindow(WindowId::FollowUp);
+    QWidget* followUp = main->findWindow(WindowId::FollowUp);
+    ASSERT_NE(followUp, nullptr);
+    check(QStringLiteral("SuiviCumul"), *followUp);
 
     // With a sample budget at hand, the first page also offers it.
     env.makeBudget(env.file(QStringLiteral("Default.bgd")));

@@ -360,7 +360,8 @@ TEST(MainWindow, WorkingWindowsAreOwnedAndFollowActivation)
     main->addWindow(WindowId::Search, [&](platform::Workspace&) { return search = new ProbeWindow("Form1"); });
     main->addWindow(WindowId::Results, [&](platform::Workspace&) { return results = new ProbeWindow("Form3"); });
 
-    main->showWindow(WindowId::Income); // no window of that kind yet: nothing happens
+    main->addWindow(WindowId::Income, {});
+    main->showWindow(WindowId::Income); // no factory for that kind: nothing happens
     EXPECT_EQ(main->findWindow(WindowId::Income), nullptr);
 
     main->showWindow(WindowId::Search);

@@ -376,7 +376,7 @@ TEST_F(AutomatiqueTest, InstallRegistersBothWindowsAndTheirCommands)
     QStringList commands;
     for (const auto& [entry, command] : workspace.commands)
         commands << entry;
-    EXPECT_EQ(commands, (QStringList{"AutoPlanif", "Planif"}));
+    EXPECT_EQ(commands, (QStringList{"AutoPlanif", "Planif", "Suivi"}));
 
     // Each window is built under the busy cursor.
     for (const WindowId id : {WindowId::ManualPlanning, WindowId::AutoPlanning}) {

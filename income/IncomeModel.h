@@ -1,0 +1,37 @@
+#pragma once
+
+#include "income/IncomeLogic.h"
+
+#include <QAbstractTableModel>
+
+namespace budget {
+struct Session;
+}
+
+namespace income {
+
+// The listed income for the income grid: source, description, date in the
+// session's date format, amount received. Read-only; each row keeps its
+// rowid so that the current row can be deleted.
+class IncomeModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Source, Description, Date, Amount, ColumnCount };
+
+    explicit IncomeModel(const budget::Session& session, QObject* parent = nullptr);
+
+    void setRows(std::vector<IncomeRow> rows);
+    const IncomeRow& incomeRow(int row) const { return rows_.at(std::size_t(row)); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    const budget::Session& session_;
+    std::vector<IncomeRow> rows_;
+};
+
+} // namespace income

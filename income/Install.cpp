@@ -1,0 +1,20 @@
+#include "income/Install.h"
+
+#include "budget/Session.h"
+#include "income/frmRevenus.h"
+#include "platform/Services.h"
+
+namespace income {
+
+void install(platform::Registry& registry, budget::Session& session)
+{
+    using platform::WindowId;
+    registry.addWindow(WindowId::Income,
+                       [&session](platform::Workspace& workspace) { return new frmRevenus(workspace, session); });
+    registry.addCommand(QStringLiteral("Revenues"), [](platform::Workspace& workspace) {
+        const platform::BusyCursor busy;
+        workspace.showWindow(WindowId::Income);
+    });
+}
+
+} // namespace income

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/Registry.h"
+
+namespace budget {
+struct Session;
+}
+
+namespace income {
+
+// Plugs the income window and the command of its menu entry (Revenues) into
+// the main window. The windows built from then on work on `session`, which
+// must outlive them and the registry.
+void install(platform::Registry& registry, budget::Session& session);
+
+} // namespace income

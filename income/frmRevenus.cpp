@@ -1,0 +1,204 @@
+#include "income/frmRevenus.h"
+
+#include "budget/Dates.h"
+#include "budget/Session.h"
+#include "income/IncomeModel.h"
+#include "platform/AmountEdit.h"
+#include "platform/NamedControls.h"
+#include "platform/Services.h"
+#include "platform/UserDialogs.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableView>
+
+#include <exception>
+
+namespace income {
+
+namespace {
+
+QString describe(const std::exception& error) { return QString::fromStdString(error.what()); }
+
+} // namespace
+
+frmRevenus::frmRevenus(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
+    : QWidget(parent), workspace_(workspace), session_(session)
+{
+    setObjectName(QStringLiteral("frmRevenus"));
+    setWindowTitle(QStringLiteral("Income data entry module"));
+    setMouseTracking(true);
+    // A fixed frame with a title and no window buttons inside the main window.
+    setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    using platform::WindowId;
+    workspace_.hideWindow(WindowId::ExpenseEntry);
+    workspace_.hideWindow(WindowId::Search);
+    workspace_.closeWindow(WindowId::Results);
+    workspace_.closeWindow(WindowId::AutoPlanning);
+    workspace_.closeWindow(WindowId::ManualPlanning);
+
+    model_ = new IncomeModel(session_, this);
+    buildControls();
+    amount_->setDecimalSeparator(session_.decimalSeparator);
+    loadRows(); // a refusal of the budget is thrown: no window
+    clearEntry();
+    DBGrid1_AfterUpdate();
+}
+
+void frmRevenus::loadRows()
+{
+    model_->setRows(listIncome(session_.db, mode_, platform::today()));
+    // The first row is the current one, as the delete takes it.
+    if (model_->rowCount() > 0)
+        grid_->setCurrentIndex(model_->index(0, 0));
+}
+
+void frmRevenus::listIn(ListingMode mode)
+{
+    mode_ = mode;
+    try {
+        const platform::BusyCursor busy;
+        loadRows();
+    } catch (const std::exception& error) {
+        reportFailure(InformationTitle, describe(error));
+    }
+    DBGrid1_AfterUpdate();
+}
+
+void frmRevenus::DBGrid1_AfterUpdate()
+{
+    try {
+        total_->setText(incomeTotal(session_.db, mode_, platform::today()).toDisplayText(session_.decimalSeparator));
+    } catch (const std::exception& error) {
+        reportFailure(InformationTitle, describe(error));
+    }
+    workspace_.refreshStatusTotals();
+}
+
+void frmRevenus::clearEntry()
+{
+    source_->clear();
+    description_->clear();
+    amount_->setText(budget::Money().toPlainText(session_.decimalSeparator));
+    amount_->setCursorPosition(0);
+    setCalendarDate(platform::today());
+}
+
+void frmRevenus::setCalendarDate(QDate date)
+{
+    date_ = date;
+    dateText_->setText(budget::formatDate(date, session_.dateFormat));
+}
+
+void frmRevenus::save()
+{
+    budget::Money amount;
+    if (const std::optional<Refusal> refusal = checkNewIncome(source_->text(), description_->toPlainText(),
+                                                              amount_->text(), session_.decimalSeparator, &amount)) {
+        platform::dialogs().information(this, InformationTitle, refusal->message);
+        switch (refusal->field) {
+        case IncomeField::Source:
+            source_->setFocus();
+            break;
+        case IncomeField::Description:
+            description_->setFocus();
+            break;
+        case IncomeField::Amount:
+            amount_->setFocus();
+            break;
+        }
+        return;
+    }
+    try {
+        const platform::BusyCursor busy;
+        addIncome(session_.db, NewIncome{source_->text(), description_->toPlainText(), date_, amount});
+    } catch (const std::exception& error) {
+        // The fields stay as typed.
+        reportFailure(ErrorTitle, describe(error));
+        return;
+    }
+    // The follow-up adds the income of each month: it is computed afresh.
+    workspace_.discardFollowUp();
+    listIn(mode_);
+    clearEntry();
+    source_->setFocus();
+}
+
+void frmRevenus::erase()
+{
+    if (model_->rowCount() == 0)
+        return;
+    if (platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::YesNo,
+                                     DeletionTitle, DeletionQuestion) != platform::Answer::Yes) {
+        grid_->setFocus();
+        return;
+    }
+    const QModelIndex current = grid_->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    try {
+        deleteIncome(session_.db, model_->incomeRow(row).rowid);
+    } catch (const std::exception& error) {
+        reportFailure(InformationTitle, describe(error));
+        return;
+    }
+    workspace_.discardFollowUp();
+    listIn(mode_);
+    source_->setFocus();
+}
+
+void frmRevenus::openCalendar()
+{
+    session_.calendarTarget = budget::CalendarTarget::Income;
+    workspace_.showWindow(platform::WindowId::Calendar);
+}
+
+void frmRevenus::reportFailure(const QString& title, const QString& description)
+{
+    // Before the window is first shown, the message stands over the main window.
+    QWidget* owner = isVisible() ? static_cast<QWidget*>(this) : workspace_.mainWidget();
+    platform::dialogs().information(owner, title, description);
+}
+
+void frmRevenus::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (placed_)
+        return;
+    placed_ = true;
+    platform::placeInMainWindow(*this);
+}
+
+void frmRevenus::mouseMoveEvent(QMouseEvent* event)
+{
+    workspace_.clearToolbarHighlight();
+    QWidget::mouseMoveEvent(event);
+}
+
+bool frmRevenus::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (isKey) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == grid_ && event->type() == QEvent::KeyRelease && key->key() == Qt::Key_Delete &&
+            !key->isAutoRepeat()) {
+            erase();
+            return true;
+        }
+        if (watched == dateText_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            // Enter goes no further than the date: it opens the calendar.
+            if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+                openCalendar();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseMove && watched->objectName() == QLatin1String("Frame1"))
+        workspace_.clearToolbarHighlight();
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace income

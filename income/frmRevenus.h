@@ -1,0 +1,91 @@
+#pragma once
+
+#include "income/IncomeLogic.h"
+#include "platform/Workspace.h"
+
+#include <QDate>
+#include <QWidget>
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+
+namespace budget {
+struct Session;
+}
+
+namespace platform {
+class AmountEdit;
+}
+
+namespace income {
+
+class IncomeModel;
+
+// The income window: its top half lists the income of today's month, of
+// today's year or of all time, newest first, with their total and a delete
+// button; its bottom half takes a new income (source, description, date
+// chosen with the calendar, amount) and saves it. Every change of the listing
+// refreshes the main window's status line; a save or a delete discards the
+// follow-up. Other working windows close it when they become active.
+//
+// Its sources: frmRevenus.cpp (listing, save, delete, calendar),
+// frmRevenusLayout.cpp (the controls).
+class frmRevenus : public QWidget, public platform::WorkingWindow, public platform::CalendarClient {
+    Q_OBJECT
+public:
+    // Hides the entry and search windows, closes the results and the planning
+    // windows, and lists the month's income; a refusal of the budget is thrown.
+    frmRevenus(platform::Workspace& workspace, budget::Session& session, QWidget* parent = nullptr);
+
+    ListingMode mode() const { return mode_; }
+    // Option1: lists in `mode`, then the total.
+    void listIn(ListingMode mode);
+    // BtnEnregistrer, or Enter in TxtMontant.
+    void save();
+    // Command1, or Delete in the grid: the current income, once confirmed.
+    void erase();
+    // Command2, or Enter in Text3.
+    void openCalendar();
+    // DBGrid1_AfterUpdate: the total of the listed income, then the status line.
+    void DBGrid1_AfterUpdate();
+
+    QDate calendarDate() const override { return date_; }
+    void setCalendarDate(QDate date) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void loadRows();
+    void clearEntry();
+    void reportFailure(const QString& title, const QString& description);
+
+    platform::Workspace& workspace_;
+    budget::Session& session_;
+    bool placed_ = false;
+    ListingMode mode_ = ListingMode::Monthly;
+    QDate date_;
+
+    IncomeModel* model_ = nullptr;
+    std::array<QRadioButton*, 3> options_{}; // Option1(0) all, (1) yearly, (2) monthly
+    QPushButton* delete_ = nullptr;          // Command1
+    QTableView* grid_ = nullptr;             // DBGrid1
+    QLabel* total_ = nullptr;                // Label4(0)
+    QLineEdit* source_ = nullptr;            // Text1
+    QPlainTextEdit* description_ = nullptr;  // Text2
+    QLineEdit* dateText_ = nullptr;          // Text3
+    QPushButton* calendar_ = nullptr;        // Command2
+    platform::AmountEdit* amount_ = nullptr; // TxtMontant
+    QPushButton* save_ = nullptr;            // BtnEnregistrer
+};
+
+} // namespace income

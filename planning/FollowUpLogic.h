@@ -1,0 +1,115 @@
+#pragma once
+
+#include "budget/ExpenseSearch.h"
+#include "budget/Money.h"
+#include "budget/Session.h"
+#include "budget/Sqlite.h"
+#include "platform/Workspace.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace planning {
+
+// The four months of the follow-up, entry 0 the newest.
+using MonthWindow = std::array<budget::MonthYear, 4>;
+
+// What one category planned and spent in one month.
+struct FollowUpCell {
+    bool hasSnapshot = false;               // the month's snapshot holds a row of the category
+    std::optional<budget::Money> planned;   // that row's exceeded amount (Null kept)
+    budget::Money realised;                 // the sum of the category's expenses of the month
+
+    friend bool operator==(const FollowUpCell&, const FollowUpCell&) = default;
+};
+
+// One row of the follow-up: a category that has expenses, and its cells by
+// entry of the month window (index 0 the newest month).
+struct FollowUpRow {
+    QString category;
+    std::array<FollowUpCell, 4> months;
+};
+
+// The three totals of one month.
+struct MonthTotals {
+    budget::Money planned;  // every snapshot row of the month, categories without expenses included
+    budget::Money realised; // every expense of the month
+    budget::Money income;   // every income of the month
+
+    friend bool operator==(const MonthTotals&, const MonthTotals&) = default;
+};
+
+// The categories of all expenses, in the budget's name order, each with its
+// cells of the four months: one statement, so that a category's cells stay on
+// its own row. Month conditions are date ranges on the stored dates.
+std::vector<FollowUpRow> followUpRows(const budget::Database& db, const MonthWindow& months);
+
+// One month's cells of given categories, read through one prepared statement.
+class MonthCellReader {
+public:
+    MonthCellReader(const budget::Database& db, budget::MonthYear month);
+    FollowUpCell read(const QString& category);
+
+private:
+    budget::Statement statement_;
+    budget::MonthYear month_;
+};
+
+MonthTotals followUpTotals(const budget::Database& db, budget::MonthYear month);
+
+// Whether the budget holds at least one expense.
+bool hasExpenses(const budget::Database& db);
+
+// "SEPTEMBER 1998".
+QString monthCaption(budget::MonthYear month);
+
+// The expenses behind a realised amount: those of the month, of one category
+// when one is given, newest first.
+budget::ExpenseQuery drillDownQuery(budget::MonthYear month, const std::optional<QString>& category);
+
+// The statistics line of a drill-down: minimum, maximum, average, total and
+// count, as a search writes them.
+platform::StatisticsTexts drillDownStatistics(const budget::SearchStatistics& statistics, QChar decimalSeparator);
+
+// The month history of the follow-up's scroll bar. The bar's value grows
+// towards the past; each change of value is one step of one month. A value
+// above the remembered one steps back in time; any other change steps
+// forward while the remembered value is above zero, returning to the month
+// the last step back left. The remembered value follows each step that is
+// done; a step forward with nothing to return to is not done.
+class MonthSteps {
+public:
+    enum class Direction { None, Back, Forward };
+
+    // What a change of the bar to `value` asks for.
+    Direction directionFor(int value) const;
+    // The base month a step forward returns to; nothing when the history is empty.
+    std::optional<budget::MonthYear> returnMonth() const;
+
+    // Records a step done: `leftBase` is the base month a step back leaves.
+    void steppedBack(budget::MonthYear leftBase, int value);
+    void steppedForward(int value);
+    // A change that asked for no step.
+    void settle(int value) { remembered_ = value; }
+
+    int remembered() const { return remembered_; }
+    int depth() const { return int(history_.size()); }
+
+private:
+    std::vector<budget::MonthYear> history_;
+    int remembered_ = 0;
+};
+
+// Texts of the window.
+inline const QString FollowUpTitle = QStringLiteral("Monthly cumulative follow-up");
+inline const QString NoExpenseForFollowUp =
+    QStringLiteral("You must have at least 1 expense in your database to be able to make a follow-up.");
+inline const QString NoExpenseInBudget =
+    QStringLiteral("Impossible to make a follow-up because there is no expense in the database: ");
+inline const QString FullFillMarker = QStringLiteral("******");
+inline const QString StepMarker = QStringLiteral("*****");
+
+} // namespace planning
