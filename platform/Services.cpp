@@ -15,7 +15,7 @@ namespace {
 
 class DesktopShell final : public Shell {
 public:
-    void open(const QUrl& target) override { QDesktopServices::openUrl(target); }
+    bool open(const QUrl& target) override { return QDesktopServices::openUrl(target); }
 };
 
 class NoHelp final : public HelpViewer {

@@ -12,7 +12,9 @@ class UserDialogs;
 class Shell {
 public:
     virtual ~Shell() = default;
-    virtual void open(const QUrl& target) = 0;
+    // False when the desktop could not be asked to open it (no program
+    // launcher); a program that fails later is not seen here.
+    virtual bool open(const QUrl& target) = 0;
 };
 
 // Shows the program's help document at a topic, and closes it.

@@ -23,13 +23,18 @@
 
 namespace app_testing {
 
-// Records the addresses handed to the desktop.
+// Records the addresses handed to the desktop; answers `accepts`.
 class RecordingShell final : public platform::Shell {
 public:
     RecordingShell() { platform::install(static_cast<platform::Shell*>(this)); }
     ~RecordingShell() override { platform::install(static_cast<platform::Shell*>(nullptr)); }
-    void open(const QUrl& target) override { opened.push_back(target); }
+    bool open(const QUrl& target) override
+    {
+        opened.push_back(target);
+        return accepts;
+    }
     std::vector<QUrl> opened;
+    bool accepts = true;
 };
 
 // Everything a test of the application shell runs in: its own application
