@@ -218,6 +218,35 @@ QStringList modesFound(const Database& db, const ExpenseQuery& query)
     return distinctNames(db, QStringLiteral("ModePaiement"), query);
 }
 
+std::vector<std::vector<Money>> totalsByCategoryAndMode(const Database& db, const ExpenseQuery& query,
+                                                        const QStringList& categories, const QStringList& modes)
+{
+    std::vector<std::vector<Money>> totals(std::size_t(categories.size()),
+                                           std::vector<Money>(std::size_t(modes.size())));
+    if (categories.isEmpty() || modes.isEmpty())
+        return totals;
+    // Each expense meets its category and mode in the two lists by the
+    // fields' own collation; the positions in the lists come back.
+    const Filter filter = baseFilter(query, 3);
+    QStringList conditions = filter.conditions;
+    conditions.prepend(QStringLiteral("d.ModePaiement = m.value"));
+    conditions.prepend(QStringLiteral("d.\"Catégorie\" = c.value"));
+    Statement statement = db.prepare(
+        QStringLiteral("SELECT c.key, m.key, sum(d.Montant) FROM \"Dépenses\" AS d, json_each(?1) AS c, "
+                       "json_each(?2) AS m WHERE %1 GROUP BY c.key, m.key")
+            .arg(conditions.join(QStringLiteral(" AND "))));
+    statement.bind(1, namesAsJson(categories));
+    statement.bind(2, namesAsJson(modes));
+    filter.bindTo(statement);
+    while (statement.next()) {
+        const qint64 category = statement.integer(0);
+        const qint64 mode = statement.integer(1);
+        if (category >= 0 && category < categories.size() && mode >= 0 && mode < modes.size())
+            totals[std::size_t(category)][std::size_t(mode)] += statement.money(2);
+    }
+    return totals;
+}
+
 ExpenseReader::ExpenseReader(const Database& db)
     : statement_(db.prepare(QStringLiteral("SELECT \"Catégorie\", DateAchat, Montant, ModePaiement, Description, "
                                            "Commerce, Ville FROM \"Dépenses\" WHERE rowid = ?1")))
