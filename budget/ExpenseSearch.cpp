@@ -225,16 +225,19 @@ std::vector<std::vector<Money>> totalsByCategoryAndMode(const Database& db, cons
                                            std::vector<Money>(std::size_t(modes.size())));
     if (categories.isEmpty() || modes.isEmpty())
         return totals;
-    // Each expense meets its category and mode in the two lists by the
-    // fields' own collation; the positions in the lists come back.
+    // The sums by category and mode of the expenses under the criteria, in
+    // one pass over the table (or over the date index for a range of dates),
+    // grouped by their exact bytes: cheap comparisons, and no walk of the
+    // category index, which would read the table in random order. Then each
+    // group meets its category and mode in the two lists by the fields' own
+    // collation (names that differ in letter case add up in one cell), and
+    // the positions in the lists come back.
     const Filter filter = baseFilter(query, 3);
-    QStringList conditions = filter.conditions;
-    conditions.prepend(QStringLiteral("d.ModePaiement = m.value"));
-    conditions.prepend(QStringLiteral("d.\"Catégorie\" = c.value"));
     Statement statement = db.prepare(
-        QStringLiteral("SELECT c.key, m.key, sum(d.Montant) FROM \"Dépenses\" AS d, json_each(?1) AS c, "
-                       "json_each(?2) AS m WHERE %1 GROUP BY c.key, m.key")
-            .arg(conditions.join(QStringLiteral(" AND "))));
+        QStringLiteral("SELECT c.key, m.key, g.total FROM (SELECT \"Catégorie\" AS category, ModePaiement AS mode, "
+                       "coalesce(sum(Montant), 0) AS total FROM \"Dépenses\"%1 GROUP BY \"Catégorie\" COLLATE BINARY, ModePaiement COLLATE BINARY) AS g, "
+                       "json_each(?1) AS c, json_each(?2) AS m WHERE g.category = c.value AND g.mode = m.value")
+            .arg(filter.where()));
     statement.bind(1, namesAsJson(categories));
     statement.bind(2, namesAsJson(modes));
     filter.bindTo(statement);
