@@ -233,6 +233,38 @@ NamesFound namesFound(const Database& db, const ExpenseQuery& query)
     return found;
 }
 
+std::vector<std::vector<Money>> totalsByCategoryAndMode(const Database& db, const ExpenseQuery& query,
+                                                        const QStringList& categories, const QStringList& modes)
+{
+    std::vector<std::vector<Money>> totals(std::size_t(categories.size()),
+                                           std::vector<Money>(std::size_t(modes.size())));
+    if (categories.isEmpty() || modes.isEmpty())
+        return totals;
+    // The sums by category and mode of the expenses under the criteria, in
+    // one pass over the table (or over the date index for a range of dates),
+    // grouped by their exact bytes: cheap comparisons, and no walk of the
+    // category index, which would read the table in random order. Then each
+    // group meets its category and mode in the two lists by the fields' own
+    // collation (names that differ in letter case add up in one cell), and
+    // the positions in the lists come back.
+    const Filter filter = baseFilter(query, 3);
+    Statement statement = db.prepare(
+        QStringLiteral("SELECT c.key, m.key, g.total FROM (SELECT \"Catégorie\" AS category, ModePaiement AS mode, "
+                       "coalesce(sum(Montant), 0) AS total FROM \"Dépenses\"%1 GROUP BY \"Catégorie\" COLLATE BINARY, ModePaiement COLLATE BINARY) AS g, "
+                       "json_each(?1) AS c, json_each(?2) AS m WHERE g.category = c.value AND g.mode = m.value")
+            .arg(filter.where()));
+    statement.bind(1, namesAsJson(categories));
+    statement.bind(2, namesAsJson(modes));
+    filter.bindTo(statement);
+    while (statement.next()) {
+        const qint64 category = statement.integer(0);
+        const qint64 mode = statement.integer(1);
+        if (category >= 0 && category < categories.size() && mode >= 0 && mode < modes.size())
+            totals[std::size_t(category)][std::size_t(mode)] += statement.money(2);
+    }
+    return totals;
+}
+
 ExpenseReader::ExpenseReader(const Database& db)
     : statement_(db.prepare(QStringLiteral("SELECT \"Catégorie\", DateAchat, Montant, ModePaiement, Description, "
                                            "Commerce, Ville FROM \"Dépenses\" WHERE rowid = ?1")))

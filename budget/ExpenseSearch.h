@@ -66,6 +66,13 @@ struct NamesFound {
 };
 NamesFound namesFound(const Database& db, const ExpenseQuery& query);
 
+// The sums spent in each category of `categories` with each payment mode of
+// `modes`, under the query's dates, amounts and keywords (its own lists of
+// names aside): totals[c][m], zero where nothing was spent. Names compare as
+// the budget compares them. One grouped statement, every value bound.
+std::vector<std::vector<Money>> totalsByCategoryAndMode(const Database& db, const ExpenseQuery& query,
+                                                        const QStringList& categories, const QStringList& modes);
+
 // One stored expense with its rowid.
 struct FoundExpense {
     qint64 rowid = 0;

@@ -12,7 +12,8 @@ class UserDialogs;
 class Shell {
 public:
     virtual ~Shell() = default;
-    // False when the desktop found no program to open it with.
+    // False when the desktop could not be asked to open it (no program
+    // launcher); a program that fails later is not seen here.
     virtual bool open(const QUrl& target) = 0;
 };
 

@@ -55,6 +55,14 @@ QStringList checkedNames(const QListWidget* list)
     return names;
 }
 
+QStringList listedNames(const QListWidget* list)
+{
+    QStringList names;
+    for (int row = 0; row < list->count(); ++row)
+        names << list->item(row)->text();
+    return names;
+}
+
 } // namespace
 
 Form1::Form1(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
@@ -224,6 +232,10 @@ void Form1::keywordLeft()
     if (keywords != lastKeywords_)
         RefreshSearchLists();
 }
+
+QStringList Form1::listedCategories() const { return listedNames(categories_); }
+
+QStringList Form1::listedModes() const { return listedNames(modes_); }
 
 budget::ExpenseQuery Form1::criteria(bool names) const
 {

@@ -60,6 +60,9 @@ public:
     // The criteria as a query; with `names` false the checked categories and
     // payment modes are left out (what the lists are filled under).
     budget::ExpenseQuery criteria(bool names = true) const;
+    // Every name of the category list, and of the payment-mode list, in list order.
+    QStringList listedCategories() const;
+    QStringList listedModes() const;
 
     // Renaming: the next click on a name of either list renames it.
     void startRenaming();

@@ -21,7 +21,8 @@ class ResultsModel;
 // itself when it stops being the active one.
 //
 // Its sources: Form3.cpp (opening, sorting, columns, activation),
-// Form3Commands.cpp (modify, erase, describe, displayed fields).
+// Form3Commands.cpp (modify, erase, describe, displayed fields),
+// Form3Reports.cpp (the reports and the graph).
 class Form3 : public QWidget, public platform::WorkingWindow, public platform::ResultsOwner {
     Q_OBJECT
 public:
@@ -46,6 +47,14 @@ public:
     void ViewDescription();
     // Shows or hides results column `column` and keeps the choice.
     void toggleField(int column);
+    // The reports of the rows shown, in their order and with the shown
+    // fields, written in the application directory and opened with the
+    // desktop's default program: Report.htm, Report.xlsx; and Graph.xlsx,
+    // the totals by category and payment mode under the search window's
+    // criteria with their chart.
+    void htmlReport();
+    void spreadsheetReport();
+    void graph();
 
     void activated() override;
     void deactivated() override;

@@ -52,6 +52,9 @@ void install(platform::Registry& registry, budget::Session& session)
     registry.addCommand(QStringLiteral("ModifDep"), onWindow(WindowId::Results, &Form3::ModifyActiveExpense));
     registry.addCommand(QStringLiteral("EffacerDep"), onWindow(WindowId::Results, &Form3::EraseActiveExpense));
     registry.addCommand(QStringLiteral("mDescription"), onWindow(WindowId::Results, &Form3::ViewDescription));
+    registry.addCommand(QStringLiteral("Rapport1"), onWindow(WindowId::Results, &Form3::htmlReport));
+    registry.addCommand(QStringLiteral("Rapport"), onWindow(WindowId::Results, &Form3::spreadsheetReport));
+    registry.addCommand(QStringLiteral("Graphique"), onWindow(WindowId::Results, &Form3::graph));
     for (int column = 0; column < int(resultColumns().size()); ++column) {
         registry.addCommand(QString::fromLatin1(resultColumns()[std::size_t(column)].menuEntry),
                             [column, &session](platform::Workspace& workspace) {

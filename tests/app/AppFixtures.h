@@ -23,7 +23,7 @@
 
 namespace app_testing {
 
-// Records the addresses handed to the desktop.
+// Records the addresses handed to the desktop; answers `accepts`.
 class RecordingShell final : public platform::Shell {
 public:
     RecordingShell() { platform::install(static_cast<platform::Shell*>(this)); }

@@ -217,6 +217,35 @@ TEST_F(ExpenseSearchTest, ListsTheNamesUnderTheCriteriaWithAndWithoutIndexes)
     expectNames(march(), {"Food", "Rent"}, {"Cash", "Cheque", "Visa"});
 }
 
+TEST_F(ExpenseSearchTest, TotalsByCategoryAndModeUnderTheCriteria)
+{
+    const auto cents = [](const std::vector<std::vector<Money>>& totals) {
+        std::vector<std::vector<qint64>> result;
+        for (const auto& row : totals) {
+            result.emplace_back();
+            for (const Money m : row)
+                result.back().push_back(m.units() / 100);
+        }
+        return result;
+    };
+    // Names as the budget compares them; a category or mode without any
+    // expense, and the query's own lists, count for nothing.
+    ExpenseQuery all;
+    all.categories = {QStringLiteral("Rent")};
+    all.modes = {QStringLiteral("Cash")};
+    const QStringList categories = {"FOOD", "Car", "Gifts", "ÉPICERIE"};
+    const QStringList modes = {"Cash", "visa", "Cheque"};
+    EXPECT_EQ(cents(totalsByCategoryAndMode(db, all, categories, modes)),
+              (std::vector<std::vector<qint64>>{{2234, 450, 0}, {1234, 750, 0}, {0, 0, 0}, {100, 0, 0}}));
+
+    ExpenseQuery narrow = march();
+    narrow.amounts = AmountRange{Money::fromCents(500), Money::fromCents(2000)};
+    narrow.descriptionKeyword = QStringLiteral("café");
+    EXPECT_EQ(cents(totalsByCategoryAndMode(db, narrow, categories, modes)),
+              (std::vector<std::vector<qint64>>{{2234, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}));
+    EXPECT_TRUE(totalsByCategoryAndMode(db, all, {}, modes).empty());
+}
+
 TEST_F(ExpenseSearchTest, ReadsAndDeletesRowsByRowid)
 {
     ExpenseReader reader(db);

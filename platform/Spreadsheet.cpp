@@ -1,0 +1,220 @@
+#include "platform/Spreadsheet.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <utility>
+
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+const char* const SheetName = "Sheet1";
+
+void check(lxw_error error, const char* what)
+{
+    if (error != LXW_NO_ERROR)
+        throw SpreadsheetError(std::string(what) + ": " + lxw_strerror(error));
+}
+
+// One .xlsx file written with libxlsxwriter into a temporary file beside
+// its path, renamed over the path by save().
+class XlsxWorkbook final : public Workbook {
+public:
+    explicit XlsxWorkbook(const QString& path) : path_(QFileInfo(path).absoluteFilePath())
+    {
+        QTemporaryFile temporary(QFileInfo(path_).absolutePath() + QStringLiteral("/.")
+                                 + QFileInfo(path_).fileName() + QStringLiteral(".XXXXXX"));
+        temporary.setAutoRemove(false);
+        if (!temporary.open())
+            throw SpreadsheetError(temporary.errorString().toStdString());
+        temporaryPath_ = temporary.fileName();
+        temporary.close();
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_FALSE;
+        book_ = workbook_new_opt(QFile::encodeName(temporaryPath_).constData(), &options);
+        if (book_)
+            sheet_ = workbook_add_worksheet(book_, SheetName);
+        if (!book_ || !sheet_) {
+            discard();
+            throw SpreadsheetError("The workbook cannot be created.");
+        }
+    }
+
+    ~XlsxWorkbook() override { discard(); }
+
+    void hideGridlines() override { worksheet_gridlines(sheet_, LXW_HIDE_ALL_GRIDLINES); }
+
+    void writeText(int row, int column, const QString& text, const CellFormat& format) override
+    {
+        // Strings are always strings: libxlsxwriter writes formulas only
+        // through worksheet_write_formula, never from a string's content.
+        check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), keep(text.toUtf8()),
+                                     formatFor(format)),
+              "A cell cannot be written");
+    }
+
+    void writeNumber(int row, int column, double value, const CellFormat& format) override
+    {
+        check(worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(column), value, formatFor(format)),
+              "A cell cannot be written");
+    }
+
+    void writeDate(int row, int column, QDate date, const CellFormat& format) override
+    {
+        if (!holdsDate(date)) {
+            writeText(row, column, date.isValid() ? date.toString(Qt::ISODate) : QString(), format);
+            return;
+        }
+        lxw_datetime value{date.year(), date.month(), date.day(), 0, 0, 0.0};
+        check(worksheet_write_datetime(sheet_, lxw_row_t(row), lxw_col_t(column), &value, formatFor(format)),
+              "A cell cannot be written");
+    }
+
+    void addTable(const CellRange& range, const QStringList& headings, int style) override
+    {
+        std::vector<lxw_table_column> columns(std::size_t(headings.size()));
+        std::vector<lxw_table_column*> pointers;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            columns[i] = lxw_table_column{};
+            columns[i].header = const_cast<char*>(keep(headings[qsizetype(i)].toUtf8()));
+            pointers.push_back(&columns[i]);
+        }
+        pointers.push_back(nullptr);
+        lxw_table_options options{};
+        options.style_type = LXW_TABLE_STYLE_TYPE_LIGHT;
+        options.style_type_number = uint8_t(style);
+        options.columns = pointers.data();
+        check(worksheet_add_table(sheet_, lxw_row_t(range.firstRow), lxw_col_t(range.firstColumn),
+                                  lxw_row_t(range.lastRow), lxw_col_t(range.lastColumn), &options),
+              "The table cannot be made");
+    }
+
+    void addColumnChartSheet(const QString& sheetName, const QString& title, const CellRange& range) override
+    {
+        lxw_chartsheet* chartSheet = workbook_add_chartsheet(book_, keep(sheetName.toUtf8()));
+        lxw_chart* chart = workbook_add_chart(book_, LXW_CHART_COLUMN);
+        if (!chartSheet || !chart)
+            throw SpreadsheetError("The chart cannot be made.");
+        chart_title_set_name(chart, keep(title.toUtf8()));
+        for (int row = range.firstRow + 1; row <= range.lastRow; ++row) {
+            lxw_chart_series* series = chart_add_series(chart, nullptr, nullptr);
+            if (!series)
+                throw SpreadsheetError("The chart cannot be made.");
+            chart_series_set_categories(series, SheetName, lxw_row_t(range.firstRow),
+                                        lxw_col_t(range.firstColumn + 1), lxw_row_t(range.firstRow),
+                                        lxw_col_t(range.lastColumn));
+            chart_series_set_values(series, SheetName, lxw_row_t(row), lxw_col_t(range.firstColumn + 1),
+                                    lxw_row_t(row), lxw_col_t(range.lastColumn));
+            chart_series_set_name_range(series, SheetName, lxw_row_t(row), lxw_col_t(range.firstColumn));
+        }
+        check(chartsheet_set_chart(chartSheet, chart), "The chart cannot be made");
+        chartsheet_activate(chartSheet);
+    }
+
+    void save() override
+    {
+        if (!book_)
+            throw SpreadsheetError("The workbook was already written.");
+        const lxw_error error = workbook_close(book_);
+        book_ = nullptr;
+        if (error != LXW_NO_ERROR) {
+            QFile::remove(temporaryPath_);
+            throw SpreadsheetError(lxw_strerror(error));
+        }
+        QFile written(temporaryPath_);
+        if (written.open(QIODevice::ReadWrite)) {
+            ::fsync(written.handle());
+            written.close();
+        }
+        if (std::rename(QFile::encodeName(temporaryPath_).constData(), QFile::encodeName(path_).constData()) != 0) {
+            const int reason = errno;
+            QFile::remove(temporaryPath_);
+            throw SpreadsheetError(std::strerror(reason));
+        }
+        temporaryPath_.clear();
+    }
+
+private:
+    // libxlsxwriter may keep the text until the workbook is written.
+    const char* keep(QByteArray bytes)
+    {
+        texts_.push_back(std::move(bytes));
+        return texts_.back().constData();
+    }
+
+    lxw_format* formatFor(const CellFormat& format)
+    {
+        if (format.fontSize <= 0 && format.numberFormat.isEmpty())
+            return nullptr;
+        const std::pair<double, QString> key{format.fontSize, format.numberFormat};
+        auto found = formats_.find(key);
+        if (found != formats_.end())
+            return found->second;
+        lxw_format* made = workbook_add_format(book_);
+        if (!made)
+            throw SpreadsheetError("A cell format cannot be made.");
+        if (format.fontSize > 0)
+            format_set_font_size(made, format.fontSize);
+        if (!format.numberFormat.isEmpty())
+            format_set_num_format(made, keep(format.numberFormat.toUtf8()));
+        formats_.emplace(key, made);
+        return made;
+    }
+
+    void discard()
+    {
+        if (book_) {
+            lxw_workbook_free(book_);
+            book_ = nullptr;
+        }
+        if (!temporaryPath_.isEmpty()) {
+            QFile::remove(temporaryPath_);
+            temporaryPath_.clear();
+        }
+    }
+
+    QString path_;
+    QString temporaryPath_;
+    lxw_workbook* book_ = nullptr;
+    lxw_worksheet* sheet_ = nullptr;
+    std::deque<QByteArray> texts_;
+    std::map<std::pair<double, QString>, lxw_format*> formats_;
+};
+
+class XlsxSpreadsheet final : public Spreadsheet {
+public:
+    std::unique_ptr<Workbook> newWorkbook(const QString& path) override
+    {
+        return std::make_unique<XlsxWorkbook>(path);
+    }
+};
+
+XlsxSpreadsheet programSpreadsheet;
+Spreadsheet* installedSpreadsheet = nullptr;
+
+} // namespace
+
+Spreadsheet& spreadsheet() { return installedSpreadsheet ? *installedSpreadsheet : programSpreadsheet; }
+
+void install(Spreadsheet* replacement) { installedSpreadsheet = replacement; }
+
+QString cellName(int row, int column)
+{
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar('A' + (n - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
+} // namespace platform

@@ -1,0 +1,139 @@
+// The reports of the results window's "&Table" menu.
+
+#include "search/Form3.h"
+
+#include "budget/Session.h"
+#include "platform/Services.h"
+#include "platform/Spreadsheet.h"
+#include "platform/UserDialogs.h"
+#include "search/ExpenseReport.h"
+#include "search/Form1.h"
+#include "search/ResultsModel.h"
+#include "search/SpreadsheetReports.h"
+
+#include <QDir>
+#include <QUrl>
+
+#include <functional>
+
+namespace search {
+
+namespace {
+
+const QString Information = QStringLiteral("Information");
+const QString GraphCreation = QStringLiteral("Graph creation");
+
+QString reportPath(const char* name) { return QDir(platform::applicationDirectory()).filePath(QLatin1String(name)); }
+
+// Writes `path` with `write` under the busy cursor, then opens it with the
+// desktop's default program; a failure of either is told, naming the file.
+void deliver(QWidget* owner, const QString& path, const std::function<void(const QString&)>& write)
+{
+    const QString shownPath = QDir::toNativeSeparators(path);
+    QString failure;
+    {
+        const platform::BusyCursor busy;
+        try {
+            write(path);
+        } catch (const std::exception& error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    }
+    if (!failure.isEmpty()) {
+        platform::dialogs().information(owner, Information,
+                                        QStringLiteral("%1 could not be written.\n%2").arg(shownPath, failure));
+        return;
+    }
+    if (!platform::shell().open(QUrl::fromLocalFile(path)))
+        platform::dialogs().information(
+            owner, Information,
+            QStringLiteral("No program could be started to open %1. You can open it yourself.").arg(shownPath));
+}
+
+void writeWorkbook(const QString& path, const std::function<void(platform::Workbook&)>& fill)
+{
+    std::unique_ptr<platform::Workbook> book = platform::spreadsheet().newWorkbook(path);
+    fill(*book);
+    book->save();
+}
+
+// False, after telling why, when the results have no field or no row to report.
+bool reportable(QWidget* owner, const budget::Session& session, const ResultsModel& model)
+{
+    if (shownReportFields(session.columns).empty()) {
+        platform::dialogs().message(owner, platform::MessageIcon::Error, platform::MessageButtons::Ok, Information,
+                                    QStringLiteral("Select at least one column for the report."));
+        return false;
+    }
+    if (model.rowCount() == 0) {
+        platform::dialogs().information(owner, Information,
+                                        QStringLiteral("The results hold no expense any more: there is nothing to "
+                                                       "report."));
+        return false;
+    }
+    return true;
+}
+
+ReportRequest reportRequest(const budget::Session& session, const ResultsModel& model)
+{
+    return {&session.db, &model.rowids(), session.columns, session.dateFormat, session.decimalSeparator};
+}
+
+} // namespace
+
+void Form3::htmlReport()
+{
+    if (!reportable(this, session_, *model_))
+        return;
+    const ReportRequest request = reportRequest(session_, *model_);
+    deliver(this, reportPath("Report.htm"), [&request](const QString& path) { WriteExpenseReport(path, request); });
+}
+
+void Form3::spreadsheetReport()
+{
+    if (!reportable(this, session_, *model_))
+        return;
+    const ReportRequest request = reportRequest(session_, *model_);
+    deliver(this, reportPath("Report.xlsx"), [&request](const QString& path) {
+        writeWorkbook(path, [&request](platform::Workbook& book) { writeSpreadsheetReport(book, request); });
+    });
+}
+
+void Form3::graph()
+{
+    QStringList categories;
+    QStringList modes;
+    budget::ExpenseQuery criteria;
+    try {
+        auto* search = qobject_cast<Form1*>(workspace_.ensureWindow(platform::WindowId::Search));
+        if (!search)
+            throw std::runtime_error("The search window cannot be opened.");
+        const budget::ExpenseQuery checked = search->criteria(true);
+        criteria = search->criteria(false);
+        categories = graphCategories(search->listedCategories(), checked.categories);
+        modes = graphModes(search->listedModes(), checked.modes);
+        if (search->listedCategories().isEmpty() || modes.isEmpty()) {
+            platform::dialogs().message(this, platform::MessageIcon::Error, platform::MessageButtons::Ok,
+                                        GraphCreation,
+                                        QStringLiteral("The creation of a graph is impossible because there is no "
+                                                       "expense."));
+            return;
+        }
+    } catch (const std::exception& error) {
+        platform::dialogs().information(this, Information, QString::fromUtf8(error.what()));
+        return;
+    }
+    if (categories.isEmpty()) {
+        platform::dialogs().information(this, GraphCreation,
+                                        QStringLiteral("The graph shows only the first %1 categories of the list: "
+                                                       "check at least one of them.")
+                                            .arg(GraphCategoryLimit));
+        return;
+    }
+    deliver(this, reportPath("Graph.xlsx"), [&](const QString& path) {
+        const GraphTable table = graphTable(session_.db, criteria, categories, modes);
+        writeWorkbook(path, [&table](platform::Workbook& book) { writeGraph(book, table); });
+    });
+}
+
+} // namespace search

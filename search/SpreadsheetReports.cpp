@@ -1,0 +1,185 @@
+#include "search/SpreadsheetReports.h"
+
+#include "budget/Dates.h"
+#include "platform/Spreadsheet.h"
+
+namespace search {
+
+namespace {
+
+constexpr double TitleSize = 14;
+constexpr double DataSize = 8;
+constexpr int HeadingRow = 3; // row 4
+constexpr int TableStyle = 1;
+
+const QString GraphSheet = QStringLiteral("Graph1");
+const QString GraphTitle = QStringLiteral("Expenses by category and payment mode");
+
+// The code of a run of one pattern letter, or nothing.
+std::optional<QString> dateCode(QChar letter, qsizetype length)
+{
+    switch (letter.toUpper().unicode()) {
+    case 'D':
+        if (length <= 2)
+            return QString(length, QChar('d'));
+        break;
+    case 'M':
+        if (length <= 4)
+            return QString(length, QChar('m'));
+        break;
+    case 'Y':
+        if (length == 4)
+            return QStringLiteral("yyyy");
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> spreadsheetDateFormat(const QString& pattern)
+{
+    QString format;
+    for (qsizetype i = 0; i < pattern.size();) {
+        const QChar c = pattern[i];
+        if (c.isLetter()) {
+            qsizetype end = i;
+            while (end < pattern.size() && pattern[end].toUpper() == c.toUpper())
+                ++end;
+            const std::optional<QString> code = dateCode(c, end - i);
+            if (!code)
+                return std::nullopt;
+            format += *code;
+            i = end;
+            continue;
+        }
+        if (c == QChar(' ') || c == QChar('-'))
+            format += c;
+        else if (c == QChar(',') || c == QChar('.') || c == QChar('/'))
+            format += QStringLiteral("\\") + c;
+        else
+            return std::nullopt;
+        ++i;
+    }
+    if (format.isEmpty())
+        return std::nullopt;
+    return format;
+}
+
+void writeSpreadsheetReport(platform::Workbook& book, const ReportRequest& request)
+{
+    const std::vector<ReportFieldSpec> fields = shownReportFields(request.columns);
+    if (fields.empty())
+        throw ReportError("The report has no field to show.");
+    const std::optional<QString> dateFormat = spreadsheetDateFormat(request.dateFormat);
+    const platform::CellFormat text{DataSize, {}};
+    const platform::CellFormat date{DataSize, dateFormat.value_or(QString())};
+    const platform::CellFormat money{DataSize, MoneyFormat};
+
+    book.hideGridlines();
+    book.writeText(0, 0, QStringLiteral("Expenses report"), {TitleSize, {}});
+    QStringList headings;
+    for (std::size_t j = 0; j < fields.size(); ++j) {
+        headings << QString::fromLatin1(fields[j].heading);
+        book.writeText(HeadingRow, int(j), headings.back());
+    }
+
+    budget::ExpenseReader reader(*request.db);
+    budget::Money total;
+    int row = HeadingRow;
+    for (const qint64 rowid : *request.rowids) {
+        const std::optional<budget::FoundExpense> expense = reader.read(rowid);
+        if (!expense)
+            continue;
+        ++row;
+        for (std::size_t j = 0; j < fields.size(); ++j) {
+            const int column = int(j);
+            const auto writeOptional = [&](const std::optional<QString>& value) {
+                if (value && !value->isEmpty())
+                    book.writeText(row, column, *value, text);
+            };
+            switch (fields[j].field) {
+            case ReportField::Category:
+                writeOptional(expense->category);
+                break;
+            case ReportField::PurchaseDate:
+                if (dateFormat && platform::Workbook::holdsDate(expense->purchaseDate))
+                    book.writeDate(row, column, expense->purchaseDate, date);
+                else if (expense->purchaseDate.isValid())
+                    book.writeText(row, column, budget::formatDate(expense->purchaseDate, request.dateFormat), text);
+                break;
+            case ReportField::Amount:
+                book.writeNumber(row, column, expense->amount.toDouble(), money);
+                break;
+            case ReportField::Mode:
+                writeOptional(expense->mode);
+                break;
+            case ReportField::Store:
+                writeOptional(expense->store);
+                break;
+            case ReportField::City:
+                writeOptional(expense->city);
+                break;
+            case ReportField::Description:
+                writeOptional(expense->description);
+                break;
+            }
+        }
+        total += expense->amount;
+    }
+    if (row == HeadingRow)
+        return; // no expense left: the headings alone
+    for (std::size_t j = 0; j < fields.size(); ++j)
+        if (fields[j].field == ReportField::Amount)
+            book.writeNumber(row + 1, int(j), total.toDouble(), money);
+    book.addTable({HeadingRow, 0, row, int(fields.size()) - 1}, headings, TableStyle);
+}
+
+QStringList graphCategories(const QStringList& listed, const QStringList& checked)
+{
+    const QStringList first = listed.mid(0, GraphCategoryLimit);
+    if (checked.isEmpty())
+        return first;
+    QStringList chosen;
+    for (const QString& name : first)
+        if (checked.contains(name))
+            chosen << name;
+    return chosen;
+}
+
+QStringList graphModes(const QStringList& listed, const QStringList& checked)
+{
+    if (checked.isEmpty())
+        return listed;
+    QStringList chosen;
+    for (const QString& name : listed)
+        if (checked.contains(name))
+            chosen << name;
+    return chosen;
+}
+
+GraphTable graphTable(const budget::Database& db, const budget::ExpenseQuery& criteria, const QStringList& categories,
+                      const QStringList& modes)
+{
+    return {categories, modes, budget::totalsByCategoryAndMode(db, criteria, categories, modes)};
+}
+
+void writeGraph(platform::Workbook& book, const GraphTable& table)
+{
+    book.hideGridlines();
+    for (qsizetype c = 0; c < table.categories.size(); ++c)
+        book.writeText(0, int(c) + 1, table.categories[c]);
+    for (qsizetype m = 0; m < table.modes.size(); ++m) {
+        book.writeText(int(m) + 1, 0, table.modes[m]);
+        for (qsizetype c = 0; c < table.categories.size(); ++c)
+            book.writeNumber(int(m) + 1, int(c) + 1, table.totals[std::size_t(c)][std::size_t(m)].toDouble(),
+                             {0, MoneyFormat});
+    }
+    if (!table.categories.isEmpty() && !table.modes.isEmpty())
+        book.addColumnChartSheet(GraphSheet, GraphTitle,
+                                 {0, 0, int(table.modes.size()), int(table.categories.size())});
+}
+
+} // namespace search
