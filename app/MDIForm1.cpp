@@ -93,6 +93,9 @@ MDIForm1::MDIForm1(budget::Session& session, QWidget* parent)
     mdiArea_->setBackground(QBrush(QColor(128, 128, 128)));
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Only the results window is maximised; a window that takes its place
+    // keeps its own frame and size.
+    mdiArea_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     mdiArea_->viewport()->setMouseTracking(true);
     mdiArea_->viewport()->installEventFilter(this);
     windows_ = std::make_unique<WorkingWindows>(*mdiArea_, *this);

@@ -227,13 +227,23 @@ TEST_F(SearchWindowTest, ASearchListsTheResultsWithTheirStatistics)
         EXPECT_EQ(column(2), (QStringList{"2.50$", "7.50$", "10.00$"}));
     }
 
-    // Back to the criteria: the results close, the criteria are kept.
+    // Back to the criteria: the results close, the criteria are kept, and
+    // the search window keeps its own frame.
     trigger(*main, "AfficherCon");
     flushDeletes();
     EXPECT_EQ(results(), nullptr);
     EXPECT_FALSE(statisticsShown());
     EXPECT_FALSE(menuVisible(*main, "Tableau"));
     EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->parentWidget()->isMaximized());
+
+    // So does any window that takes the results' place.
+    search();
+    ASSERT_NE(grid(), nullptr);
+    trigger(*main, "Revenues");
+    QWidget* income = main->findWindow(platform::WindowId::Income);
+    ASSERT_NE(income, nullptr);
+    EXPECT_FALSE(income->parentWidget()->isMaximized());
 }
 
 TEST_F(SearchWindowTest, CheckedNamesRestrictTheSearch)
