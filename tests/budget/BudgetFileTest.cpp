@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,16 +221,20 @@ TEST_F(BudgetFileTest, CompactionReplacesTheBudgetWithItsCompactedCopy)
 
 TEST_F(BudgetFileTest, CompactionFailuresLeaveTheBudgetIntact)
 {
-    // A stale temporary file: compaction is skipped and the stale file kept.
+    // A temporary file that a running compaction holds: compaction is
+    // skipped and the file left to its owner.
     {
         Database db = createBudget(path());
         db.exec("INSERT INTO Mode VALUES ('Cash')");
-        QFile stale(path("n_budget.mbd"));
-        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-        stale.write("left over");
-        stale.close();
+        QFile held(path("n_budget.mbd"));
+        ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+        held.write("being written");
+        held.flush();
+        ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
         EXPECT_FALSE(CompactBudget(db, path(), path("n_budget.mbd")));
+        EXPECT_EQ(testing_support::fileBytes(path("n_budget.mbd")), "being written");
         EXPECT_EQ(count(openBudget(path()), "SELECT count(*) FROM Mode"), 1);
+        held.close();
         QFile::remove(path("n_budget.mbd"));
     }
     // A temporary path that cannot be written: nothing is left behind.
@@ -248,6 +253,23 @@ TEST_F(BudgetFileTest, CompactionFailuresLeaveTheBudgetIntact)
         EXPECT_EQ(count(openBudget(path()), "SELECT count(*) FROM Mode"), 1);
         QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+// A compaction that was killed leaves its temporary file, which no program
+// holds any more: the next compaction removes it and goes on.
+TEST_F(BudgetFileTest, CompactionRemovesTheTemporaryFileOfAKilledOne)
+{
+    Database db = createBudget(path());
+    db.exec("INSERT INTO Mode VALUES ('Cash')");
+    for (const QString& leftover : {path("n_budget.mbd"), path("n_budget.mbd-journal")}) {
+        QFile stale(leftover);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("left over by a killed compaction");
+    }
+    EXPECT_TRUE(CompactBudget(db, path(), path("n_budget.mbd")));
+    EXPECT_FALSE(QFileInfo::exists(path("n_budget.mbd")));
+    EXPECT_FALSE(QFileInfo::exists(path("n_budget.mbd-journal")));
+    EXPECT_EQ(count(openBudget(path()), "SELECT count(*) FROM Mode"), 1);
 }
 
 TEST_F(BudgetFileTest, StatusTotalsUseTheDateRanges)
