@@ -635,6 +635,12 @@ bool CompactBudget(Database& db, const QString& budgetPath, const QString& tempo
     }
     try {
         db.exec(QStringLiteral("PRAGMA optimize"));
+        // From the copy to the rename no other connection (another program
+        // on the same budget) commits: what it wrote meanwhile would be lost
+        // with the old file. After the rename, SQLite refuses its writes to
+        // the file that was replaced.
+        Database guard = openConnection(target, SQLITE_OPEN_READWRITE);
+        guard.exec(QStringLiteral("BEGIN IMMEDIATE"));
         std::vector<qint64> counts;
         for (const TableLayout& table : budgetTables())
             counts.push_back(rowCount(db, table.name));

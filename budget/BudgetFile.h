@@ -63,7 +63,9 @@ void EnsureMonthFollowUp(Database& db, const QString& monthName, int year);
 
 // Closes `db` and replaces the budget file at `budgetPath` by its compacted
 // copy, written first at `temporaryPath`; the copy keeps the budget's owner,
-// group and permissions. The temporary file is locked (flock) while it is
+// group and permissions. From the copy to the rename the budget's write
+// lock is held, so that no other program commits into the old file. The
+// temporary file is locked (flock) while it is
 // written; one found there that no program holds was left by a compaction
 // that was killed and is removed. Nothing happens (and false is returned)
 // when another program's compaction holds the temporary file, when the

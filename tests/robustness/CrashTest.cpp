@@ -192,3 +192,53 @@ TEST_F(CrashTest, KilledCompactionsLoseNoBudgetAndTheNextOneCleansUp)
     std::printf("%d kills during compactions of %lld us, %d left a temporary file; the budget stayed whole\n", cycles,
                 static_cast<long long>(duration), leftovers);
 }
+
+// Another program saves while this one compacts, again and again: every
+// save it reported is in the budget that compaction leaves.
+TEST_F(CrashTest, SavesOfAnotherProgramDuringCompactionsAreNeverLost)
+{
+    const QString budget = path("budget.bgd");
+    {
+        Database db = createBudget(budget);
+        Statement insert = db.prepare(QStringLiteral("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES (?1)"));
+        for (int c = 0; c < robustness::CategoryCount; ++c) {
+            insert.reset();
+            insert.bind(1, robustness::categoryOf(c));
+            insert.run();
+        }
+    }
+    testing_support::addManyExpenses(budget, 1000);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("app")));
+    const QString temporary = path(QStringLiteral("app/n_budget.mbd"));
+
+    Child other({QStringLiteral("share"), budget, QStringLiteral("0")});
+    std::set<qint64> reported;
+    const std::optional<QByteArray> first = other.readLine();
+    ASSERT_TRUE(first) << other.failure().toStdString();
+    reported.insert(first->toLongLong());
+    int compactions = 0;
+    const int cycles = robustness::cycles();
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        std::this_thread::sleep_for(std::chrono::microseconds(random.between(0, 5000)));
+        try {
+            Database db = openBudget(budget);
+            if (CompactBudget(db, budget, temporary))
+                ++compactions;
+        } catch (const DbError&) {
+            // The other program's transaction was in the way; the next cycle tries again.
+        }
+    }
+    for (const QByteArray& line : other.kill())
+        reported.insert(line.toLongLong());
+    Database db = openBudget(budget);
+    ASSERT_EQ(integrity(db), "ok");
+    std::set<qint64> stored;
+    Statement descriptions =
+        db.prepare(QStringLiteral("SELECT Description FROM \"Dépenses\" WHERE Description LIKE 'Expense %'"));
+    while (descriptions.next())
+        stored.insert(descriptions.text(0).section(' ', 1).toLongLong());
+    for (qint64 number : reported)
+        EXPECT_TRUE(stored.count(number)) << "expense " << number << " was reported and is lost";
+    EXPECT_GT(compactions, 0);
+    std::printf("%d compactions beside another program's %zu saves, none lost\n", compactions, reported.size());
+}

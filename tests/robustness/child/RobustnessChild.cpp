@@ -5,6 +5,10 @@
 //   robustness_child save BUDGET FIRST
 //       stores expense FIRST, FIRST + 1, ... until killed, writing the number
 //       of each one once its transaction is committed
+//   robustness_child share BUDGET FIRST
+//       like save, but as a second program beside one that compacts: a
+//       refused save is tried again on the budget opened afresh; saves
+//       come 2 ms apart
 //   robustness_child compact BUDGET TEMPORARY
 //       writes "ready", compacts the budget, writes "done 1" (or "done 0")
 //   robustness_child open BUDGET
@@ -57,6 +61,23 @@ int saveForever(const QString& budgetPath, qint64 first)
     for (qint64 number = first;; ++number) {
         expenses::storeExpense(db, robustness::draftOf(number), QLatin1Char('.'));
         report(QByteArray::number(number));
+    }
+}
+
+int saveBesideAnother(const QString& budgetPath, qint64 first)
+{
+    qint64 number = first;
+    for (;;) {
+        try {
+            budget::Database db = budget::openBudget(budgetPath);
+            for (;; ++number) {
+                expenses::storeExpense(db, robustness::draftOf(number), QLatin1Char('.'));
+                report(QByteArray::number(number));
+                ::usleep(2000); // a pause between saves, as a person or another program makes
+            }
+        } catch (const std::exception&) {
+            ::usleep(1000);
+        }
     }
 }
 
@@ -129,6 +150,8 @@ int main(int argc, char** argv)
         const QByteArray command = argc > 1 ? QByteArray(argv[1]) : QByteArray();
         if (command == "save" && argc == 4)
             return saveForever(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
+        if (command == "share" && argc == 4)
+            return saveBesideAnother(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
         if (command == "compact" && argc == 4)
             return compact(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
         if (command == "open" && argc == 3) {
