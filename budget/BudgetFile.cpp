@@ -659,6 +659,7 @@ bool CompactBudget(Database& db, const QString& budgetPath, const QString& tempo
     } catch (const DbError&) {
         db.close();
         QFile::remove(temporaryPath);
+        QFile::remove(temporaryPath + QStringLiteral("-journal"));
         return false;
     }
     try {
