@@ -65,6 +65,7 @@ void becomeCurrent(budget::Session& s, const QString& fullPath, std::optional<bu
 
 void openBudgetSession(budget::Session& s, const QString& path)
 {
+    budget::requireUsablePath(path); // before the lock file is named after it
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     std::optional<budget::BudgetLock> lock;
     if (!isCurrentBudgetFile(s, fullPath))
@@ -79,7 +80,9 @@ bool isCurrentBudgetFile(const budget::Session& s, const QString& path)
 
 void createBudgetFile(const QString& path)
 {
+    budget::requireUsablePath(path);
     const QString target = budget::resolvedBudgetPath(path);
+    budget::requireUsablePath(target);
     const QString directory = QFileInfo(target).absolutePath();
 
     // Reserve a free name beside the target, then let the budget layer create it.
@@ -116,7 +119,7 @@ void createBudgetSession(budget::Session& session, const QString& path)
         throw budget::DbError(
             QStringLiteral("The file %1 is the budget open now; it cannot be replaced by a new budget.")
                 .arg(QFileInfo(path).absoluteFilePath()));
-    readColumnFlags(); // a damaged options file stops creation before any file is replaced
+    budget::requireUsablePath(path);
     // A budget open in another Budgora is not replaced under it.
     budget::BudgetLock lock = budget::BudgetLock::acquire(path);
     createBudgetFile(path);

@@ -354,6 +354,14 @@ bool MDIForm1::openBudgetFile(const QString& path)
         busy.reset();
         platform::dialogs().information(this, InformationTitle, inUse.description());
         return false;
+    } catch (const budget::OpenRefusal& refusal) {
+        // A refusal whose reason the person can act on: said on a second line.
+        busy.reset();
+        platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok,
+                                    InformationTitle,
+                                    QString::fromLatin1(budget::NotABudgetMessage) + QLatin1Char('\n') +
+                                        refusal.description());
+        return false;
     } catch (const std::exception&) {
         busy.reset();
         platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok,

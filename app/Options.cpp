@@ -8,6 +8,9 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
+#include <sys/stat.h>
+
 namespace app {
 
 namespace {
@@ -18,6 +21,11 @@ QString withoutTrailingBlanks(const QString& text)
     while (end > 0 && text.at(end - 1).isSpace())
         --end;
     return text.left(end);
+}
+
+bool holdsControlCharacter(const QString& text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 QString truthText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
@@ -57,7 +65,9 @@ void SaveOptions(const budget::Session& s, const QString& path)
     const budget::ColumnFlags& c = s.columns;
     const QStringList lines = {
         QStringLiteral("[Files]"),
-        QStringLiteral("LastFile=") + s.budgetPath,
+        // A path that would break the line is never written (opening and
+        // creating refuse such paths too).
+        QStringLiteral("LastFile=") + (holdsControlCharacter(s.budgetPath) ? QString() : s.budgetPath),
         QString(),
         QStringLiteral("[Date]"),
         QStringLiteral("DateType=") + s.dateFormat,
@@ -80,7 +90,17 @@ void SaveOptions(const budget::Session& s, const QString& path)
     if (!file.open(QIODevice::WriteOnly))
         throw OptionsError(QStringLiteral("The options file %1 cannot be written: %2").arg(path, file.errorString()));
     const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // A write cut short by a full disk can be counted as whole by the file
+    // layer: the written length is checked on the file itself.
+    struct stat written {};
+    const bool whole = file.write(bytes) == bytes.size() && file.flush() && ::fstat(file.handle(), &written) == 0 &&
+                       written.st_size == bytes.size();
+    if (!whole) {
+        file.cancelWriting();
+        throw OptionsError(
+            QStringLiteral("The options file %1 cannot be written whole (is the disk full?).").arg(path));
+    }
+    if (!file.commit())
         throw OptionsError(QStringLiteral("The options file %1 cannot be written: %2").arg(path, file.errorString()));
 }
 
@@ -113,11 +133,10 @@ budget::ColumnFlags readColumnFlags(const QString& path)
             ReadIniValue(QStringLiteral("Fields"), QString::fromLatin1(key), QStringLiteral(" "), path);
         if (value.isEmpty())
             continue;
-        const std::optional<bool> truth = parseTruthValue(value);
-        if (!truth)
-            throw OptionsError(QStringLiteral("The value \"%1\" of %2 in %3 is neither True nor False.")
-                                   .arg(value, QString::fromLatin1(key), path));
-        *flag = *truth;
+        // A value that cannot be read keeps the flag's default: a damaged
+        // options file never stops a budget from opening.
+        if (const std::optional<bool> truth = parseTruthValue(value))
+            *flag = *truth;
     }
     return flags;
 }

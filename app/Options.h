@@ -35,8 +35,8 @@ void SaveOptions(const budget::Session& s, const QString& path = optionsFilePath
 // number true); nullopt for any other text.
 std::optional<bool> parseTruthValue(const QString& text);
 
-// The field flags of section [Fields]: a missing or empty key leaves the
-// flag true. Throws OptionsError for a value that is not a truth value.
+// The field flags of section [Fields]: a missing or empty key, or a value
+// that is not a truth value, leaves the flag true.
 budget::ColumnFlags readColumnFlags(const QString& path = optionsFilePath());
 
 } // namespace app

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <sqlite3.h>
 
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -56,6 +58,17 @@ int waitForLock(void*, int calls)
     return 1;
 }
 
+// The limits of every budget connection: a budget holds short texts, so a
+// value, a statement or a schema beyond them is hostile and refused
+// (SQLITE_TOOBIG) rather than read into memory.
+void limitLengths(sqlite3* handle)
+{
+    sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, 1000000);
+    sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, 1000000);
+    sqlite3_limit(handle, SQLITE_LIMIT_COLUMN, 200);
+    sqlite3_limit(handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 1000);
+}
+
 // Opens a connection with the hardening every budget file gets.
 Database openConnection(const QString& path, int flags)
 {
@@ -81,6 +94,7 @@ Database openConnection(const QString& path, int flags)
         sqlite3_busy_handler(handle, waitForLock, nullptr);
     else
         sqlite3_busy_timeout(handle, LockWaitLimitMs);
+    limitLengths(handle);
     db.exec(QStringLiteral("PRAGMA cell_size_check = ON"));
     return db;
 }
@@ -93,8 +107,96 @@ void requireSqliteFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw DbError(file.errorString());
-    if (file.read(16) != QByteArray("SQLite format 3", 16))
+    const QByteArray header = file.read(20);
+    if (!header.startsWith(QByteArray("SQLite format 3", 16)))
         throw DbError(QStringLiteral("The file %1 is not a database.").arg(path));
+    // Bytes 18 and 19 are the write and read versions: 2 marks a WAL-mode
+    // file. Budgets are rollback-journal files, and a WAL-mode file would
+    // be written (its log folded in) by merely reading it.
+    if (header.size() == 20 && (header[18] != 1 || header[19] != 1))
+        throw DbError(QStringLiteral("The file %1 is not a rollback-journal database.").arg(path));
+    // A log beside the file would be folded into it on opening, whatever the
+    // file's own mode says.
+    if (QFileInfo::exists(path + QStringLiteral("-wal")))
+        throw DbError(QStringLiteral("A write-ahead log lies beside the file %1.").arg(path));
+}
+
+// How long the checks of opening may take before the file is refused.
+constexpr int OpenTimeLimitMs = 10000;
+
+// Interrupts the statements of a connection once its deadline has passed.
+class Deadline {
+public:
+    Deadline(const Database& db, int milliseconds)
+        : db_(db), end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds))
+    {
+        sqlite3_progress_handler(db_.handle(), 1000, &Deadline::check, this);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    ~Deadline()
+    {
+        if (db_.isOpen())
+            sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr);
+    }
+    bool passed() const { return passed_; }
+
+private:
+    static int check(void* self)
+    {
+        auto* deadline = static_cast<Deadline*>(self);
+        if (std::chrono::steady_clock::now() >= deadline->end_)
+            deadline->passed_ = true;
+        return deadline->passed_ ? 1 : 0;
+    }
+
+    const Database& db_;
+    std::chrono::steady_clock::time_point end_;
+    bool passed_ = false;
+};
+
+bool isLiteral(const QString& expression)
+{
+    static const QRegularExpression literal(QStringLiteral(
+        R"(^\s*(NULL|TRUE|FALSE|[-+]?[0-9]+(\.[0-9]+)?([eE][-+]?[0-9]+)?|'([^']|'')*'|X'[0-9A-Fa-f]*')\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return literal.match(expression).hasMatch();
+}
+
+// What the program itself never creates in the six tables and their
+// indexes, and that opening or writing would evaluate: hidden or generated
+// columns, defaults that are not plain values, CHECK constraints other than
+// the program's own, indexes on expressions or with a WHERE clause.
+void requireKnownSchema(const Database& db)
+{
+    const QStringList own = schemaStatements();
+    for (const TableLayout& table : budgetTables()) {
+        Statement sql = db.prepare(QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1"));
+        sql.bind(1, table.name);
+        const QString text = sql.next() ? sql.text(0) : QString();
+        static const QRegularExpression check(QStringLiteral("\\bCHECK\\b"), QRegularExpression::CaseInsensitiveOption);
+        if (text.contains(check) && !own.contains(text))
+            throw DbError(QStringLiteral("The table %1 holds checks the program does not make.").arg(table.name));
+        Statement columns = db.prepare(QStringLiteral("SELECT hidden, dflt_value FROM pragma_table_xinfo(?1)"));
+        columns.bind(1, table.name);
+        while (columns.next()) {
+            if (columns.integer(0) != 0)
+                throw DbError(QStringLiteral("The table %1 has hidden or generated fields.").arg(table.name));
+            if (!columns.isNull(1) && !isLiteral(columns.text(1)))
+                throw DbError(QStringLiteral("The table %1 has a computed default.").arg(table.name));
+        }
+        Statement indexes =
+            db.prepare(QStringLiteral("SELECT name, partial FROM pragma_index_list(?1)"));
+        indexes.bind(1, table.name);
+        while (indexes.next()) {
+            if (indexes.integer(1) != 0)
+                throw DbError(QStringLiteral("The table %1 has a partial index.").arg(table.name));
+            Statement keys = db.prepare(QStringLiteral("SELECT count(*) FROM pragma_index_xinfo(?1) WHERE cid = -2"));
+            keys.bind(1, indexes.text(0));
+            if (keys.next() && keys.integer(0) != 0)
+                throw DbError(QStringLiteral("The table %1 has an index on an expression.").arg(table.name));
+        }
+    }
 }
 
 void requireBudgetTables(const Database& db)
@@ -288,6 +390,7 @@ QString resolvedBudgetPath(const QString& path)
 
 Database createBudget(const QString& path)
 {
+    requireUsablePath(path);
     const QString target = resolvedBudgetPath(path);
     if (QFileInfo::exists(target))
         throw DbError(QStringLiteral("The file %1 already exists.").arg(target));
@@ -300,13 +403,127 @@ Database createBudget(const QString& path)
     return db;
 }
 
+UnusablePath::UnusablePath()
+    : OpenRefusal(QStringLiteral("The name of the file holds a control character (a line break, a tab...); "
+                             "rename the file, or choose another name."))
+{
+}
+
+void requireUsablePath(const QString& path)
+{
+    for (const QChar c : path)
+        if (c.category() == QChar::Other_Control)
+            throw UnusablePath();
+}
+
+LeftoverJournal::LeftoverJournal(const QString& budgetPath)
+    : OpenRefusal(QStringLiteral("A leftover journal was found beside the file %1; the budget was left as it was.")
+                  .arg(budgetPath))
+{
+}
+
+namespace {
+
+// Copies `from` to `to` (which must not exist) and syncs the copy.
+bool copyFileSynced(const QString& from, const QString& to)
+{
+    if (!QFile::copy(from, to))
+        return false;
+    try {
+        syncPath(to, O_RDONLY);
+    } catch (const DbError&) {
+        QFile::remove(to);
+        return false;
+    }
+    return true;
+}
+
+// A journal beside the budget is the trace of a write that did not finish,
+// or of a budget copied back over a crashed one, whose journal then belongs
+// to another file. The budget and the journal are copied aside, SQLite
+// rolls the journal back, and the result must pass quick_check; otherwise
+// both are put back as they were and the open is refused.
+void recoverLeftoverJournal(const QString& target)
+{
+    const QString journal = target + QStringLiteral("-journal");
+    const QFileInfo budgetInfo(target);
+    const QString directory = budgetInfo.absolutePath();
+    const QString keptBudget =
+        QDir(directory).filePath(QStringLiteral(".%1.before-recovery").arg(budgetInfo.fileName()));
+    const QString keptJournal = keptBudget + QStringLiteral("-journal");
+    QFile::remove(keptBudget);
+    QFile::remove(keptJournal);
+    if (!copyFileSynced(target, keptBudget) || !copyFileSynced(journal, keptJournal)) {
+        QFile::remove(keptBudget);
+        QFile::remove(keptJournal);
+        throw LeftoverJournal(target);
+    }
+    const auto discardCopies = [&] {
+        QFile::remove(keptBudget);
+        QFile::remove(keptJournal);
+    };
+    bool sound = false;
+    try {
+        Database db = openConnection(target, SQLITE_OPEN_READWRITE);
+        // The first read rolls a hot journal back.
+        Statement check = db.prepare(QStringLiteral("PRAGMA quick_check"));
+        sound = check.next() && check.text(0) == QLatin1String("ok") && !check.next();
+    } catch (const DbError&) {
+        sound = false;
+    }
+    // A journal still there was not rolled back (it was not hot: emptied,
+    // or held by another program's transaction), so the file is unchanged.
+    if (sound || QFileInfo::exists(journal)) {
+        discardCopies();
+        if (sound)
+            return;
+        throw LeftoverJournal(target);
+    }
+    // Put back the budget and its journal exactly as they were.
+    const bool restored =
+        std::rename(QFile::encodeName(keptBudget).constData(), QFile::encodeName(target).constData()) == 0 &&
+        std::rename(QFile::encodeName(keptJournal).constData(), QFile::encodeName(journal).constData()) == 0;
+    if (restored) {
+        try {
+            syncPath(directory, O_RDONLY | O_DIRECTORY);
+        } catch (const DbError&) {
+        }
+    }
+    throw LeftoverJournal(target);
+}
+
+// Every check of opening, on a connection that cannot write: a refused
+// file is never changed.
+void checkOnReadOnlyConnection(const QString& target)
+{
+    Database check = openConnection(target, SQLITE_OPEN_READONLY);
+    const Deadline deadline(check, OpenTimeLimitMs);
+    try {
+        requireBudgetTables(check);
+        requireKnownSchema(check);
+        requireReadableTables(check, target);
+    } catch (const DbError&) {
+        if (deadline.passed())
+            throw DbError(QStringLiteral("Opening the file %1 took too long.").arg(target), SQLITE_INTERRUPT);
+        throw;
+    }
+}
+
+} // namespace
+
 Database openBudget(const QString& path)
 {
+    requireUsablePath(path);
     const QString target = resolvedBudgetPath(path);
+    requireUsablePath(target);
     requireSqliteFile(target);
+    if (QFileInfo::exists(target + QStringLiteral("-journal"))) {
+        recoverLeftoverJournal(target);
+        requireSqliteFile(target);
+    }
+    checkOnReadOnlyConnection(target);
     Database db = openConnection(target, SQLITE_OPEN_READWRITE);
     requireBudgetTables(db);
-    requireReadableTables(db, target);
     if (!db.isReadOnly())
         useSingleFileJournal(db);
     return db;
@@ -314,11 +531,12 @@ Database openBudget(const QString& path)
 
 Database openBudgetForReading(const QString& path)
 {
+    requireUsablePath(path);
     const QString target = resolvedBudgetPath(path);
     requireSqliteFile(target);
+    checkOnReadOnlyConnection(target);
     Database db = openConnection(target, SQLITE_OPEN_READONLY);
     requireBudgetTables(db);
-    requireReadableTables(db, target);
     return db;
 }
 
@@ -337,22 +555,92 @@ void EnsureMonthFollowUp(Database& db, const QString& monthName, int year)
     insert.run();
 }
 
+namespace {
+
+// The temporary file of a running compaction, held by an advisory lock
+// (flock) for as long as the object lives, so that another program tells
+// a file being written from one left by a compaction that was killed.
+class TemporaryClaim {
+public:
+    TemporaryClaim() = default;
+    TemporaryClaim(const TemporaryClaim&) = delete;
+    TemporaryClaim& operator=(const TemporaryClaim&) = delete;
+    ~TemporaryClaim()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    // Creates the empty file at `path` and locks it. A file already there
+    // that no program holds is stale: it is removed (with its journal) and
+    // the claim made afresh. False when another program holds the file or
+    // it cannot be made.
+    bool claim(const QString& path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                    fd_ = fd;
+                    return true;
+                }
+                ::close(fd);
+                return false;
+            }
+            if (errno != EEXIST)
+                return false;
+            const int old = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+            if (old < 0)
+                return false;
+            struct stat held {};
+            const std::optional<struct stat> named = fileStatus(path);
+            // Still the file at that name once locked: not one another
+            // program has just put in its place.
+            const bool stale = ::flock(old, LOCK_EX | LOCK_NB) == 0 && ::fstat(old, &held) == 0 && named &&
+                               sameFile(held, *named);
+            if (stale) {
+                ::unlink(name.constData());
+                ::unlink((name + "-journal").constData());
+            }
+            ::close(old);
+            if (!stale)
+                return false;
+        }
+        return false;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace
+
 bool CompactBudget(Database& db, const QString& budgetPath, const QString& temporaryPath)
 {
     if (!db.isOpen())
         return false;
     const QString target = resolvedBudgetPath(budgetPath);
-    // A file left by an earlier run is not ours to remove: compaction waits.
     // A damaged budget is never written, and a budget replaced by someone
-    // else since it was opened is theirs now.
-    const std::optional<struct stat> opened =
-        QFileInfo::exists(temporaryPath) || db.isReadOnly() || db.isDamaged() ? std::nullopt : openedFileAt(db, target);
+    // else since it was opened is theirs now. A temporary file that another
+    // running compaction holds is not ours: compaction waits.
+    std::optional<struct stat> opened =
+        db.isReadOnly() || db.isDamaged() ? std::nullopt : openedFileAt(db, target);
+    TemporaryClaim claim;
+    if (opened && !claim.claim(temporaryPath))
+        opened.reset();
     if (!opened) {
         db.close();
         return false;
     }
     try {
         db.exec(QStringLiteral("PRAGMA optimize"));
+        // From the copy to the rename no other connection (another program
+        // on the same budget) commits: what it wrote meanwhile would be lost
+        // with the old file. After the rename, SQLite refuses its writes to
+        // the file that was replaced.
+        Database guard = openConnection(target, SQLITE_OPEN_READWRITE);
+        guard.exec(QStringLiteral("BEGIN IMMEDIATE"));
         std::vector<qint64> counts;
         for (const TableLayout& table : budgetTables())
             counts.push_back(rowCount(db, table.name));
@@ -371,6 +659,7 @@ bool CompactBudget(Database& db, const QString& budgetPath, const QString& tempo
     } catch (const DbError&) {
         db.close();
         QFile::remove(temporaryPath);
+        QFile::remove(temporaryPath + QStringLiteral("-journal"));
         return false;
     }
     try {

@@ -1,5 +1,7 @@
 #include "budget/Sqlite.h"
 
+#include <QStringDecoder>
+
 #include <sqlite3.h>
 
 namespace budget {
@@ -169,7 +171,16 @@ bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, col
 QString Statement::text(int column) const
 {
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-    return data ? QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column)) : QString();
+    if (!data)
+        return QString();
+    const QByteArrayView bytes(data, sqlite3_column_bytes(stmt_, column));
+    // QString::fromUtf8 drops a leading byte order mark; a stored text is
+    // read back exactly, U+FEFF included.
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    return decoder(bytes);
 }
 
 std::optional<QString> Statement::optionalText(int column) const

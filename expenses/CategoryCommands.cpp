@@ -2,6 +2,7 @@
 
 #include "budget/Categories.h"
 #include "budget/Modes.h"
+#include "budget/NameRules.h"
 
 #include <sqlite3.h>
 
@@ -16,7 +17,9 @@ NameResult addNamed(const QString& answer, Add add)
 {
     if (answer.isEmpty())
         return {NameOutcome::Cancelled, {}};
-    if (answer.size() > MaxNameLength)
+    if (budget::holdsControlCharacter(answer))
+        return {NameOutcome::ControlCharacter, {}};
+    if (budget::characterCount(answer) > MaxNameLength)
         return {NameOutcome::TooLong, {}};
     if (HasApostrophe(answer))
         return {NameOutcome::Apostrophe, {}};
@@ -52,6 +55,7 @@ struct RefusalTexts {
     const char* tooLong;
     const char* apostrophe;
     const char* duplicate;
+    const char* controlCharacter;
 };
 
 std::optional<Notice> noticeOf(const NameResult& result, const RefusalTexts& texts)
@@ -67,6 +71,8 @@ std::optional<Notice> noticeOf(const NameResult& result, const RefusalTexts& tex
         return Notice{MessageIcon::Information, Information, QString::fromUtf8(texts.apostrophe)};
     case NameOutcome::Duplicate:
         return Notice{MessageIcon::Information, Information, QString::fromUtf8(texts.duplicate)};
+    case NameOutcome::ControlCharacter:
+        return Notice{MessageIcon::Information, Information, QString::fromUtf8(texts.controlCharacter)};
     case NameOutcome::Failed:
         return Notice{MessageIcon::Information, Information, result.failure};
     }
@@ -79,14 +85,16 @@ std::optional<Notice> categoryNotice(const NameResult& result)
 {
     return noticeOf(result, {platform::MessageIcon::Error, "Your new category is too long.",
                              "You cannot put of an apostrophe in your category.",
-                             "You cannot add the same category twice."});
+                             "You cannot add the same category twice.",
+                             "You cannot put a control character (a line break, a tab...) in your category."});
 }
 
 std::optional<Notice> modeNotice(const NameResult& result)
 {
     return noticeOf(result, {platform::MessageIcon::Information, "Your new payment mode is too long.",
                              "You cannot put of an apostrophe in your payment mode.",
-                             "You cannot add the same payment mode twice."});
+                             "You cannot add the same payment mode twice.",
+                             "You cannot put a control character (a line break, a tab...) in your payment mode."});
 }
 
 QString eraseCategoryQuestion(const QString& category)

@@ -14,6 +14,7 @@ namespace expenses {
 // hold one. (This program binds every value and copes with them.)
 bool HasApostrophe(const QString& text);
 
+// At most 50 characters as the file counts them (budget::characterCount).
 inline constexpr int MaxNameLength = 50;
 
 // What became of the answer to the "add a name" prompt.
@@ -23,6 +24,7 @@ enum class NameOutcome {
     TooLong,    // more than 50 characters
     Apostrophe,
     Duplicate,  // the name exists already, letter case aside
+    ControlCharacter,
     Failed,     // any other refusal of the budget
 };
 

@@ -65,21 +65,21 @@ const std::array<ReportFieldSpec, 7>& reportFields()
 std::vector<ReportFieldSpec> shownReportFields(const budget::ColumnFlags& flags)
 {
     std::vector<ReportFieldSpec> shown;
-    for (const ReportFieldSpec& spec : reportFields())
-        if (flags.*spec.shown)
-            shown.push_back(spec);
+    for (const ReportFieldSpec& column : reportFields())
+        if (flags.*column.shown)
+            shown.push_back(column);
     return shown;
 }
 
 HtmlTableWidths htmlTableWidths(const std::vector<ReportFieldSpec>& fields)
 {
     HtmlTableWidths widths;
-    for (const ReportFieldSpec& spec : fields)
-        widths.table += spec.baseWidth;
+    for (const ReportFieldSpec& column : fields)
+        widths.table += column.baseWidth;
     if (widths.table == 0)
         return widths;
-    for (const ReportFieldSpec& spec : fields)
-        widths.columns.push_back(scaledWidth(spec.baseWidth, widths.table));
+    for (const ReportFieldSpec& column : fields)
+        widths.columns.push_back(scaledWidth(column.baseWidth, widths.table));
     return widths;
 }
 
@@ -135,11 +135,11 @@ void writeExpenseReport(QIODevice& out, const ReportRequest& request)
         if (!expense)
             continue;
         line(QStringLiteral("<tr>"));
-        for (const ReportFieldSpec& spec : fields) {
-            const QString value = escapeHtml(fieldText(*expense, spec.field, request));
-            const bool mayBeBlank = spec.field == ReportField::Store || spec.field == ReportField::City
-                || spec.field == ReportField::Description;
-            if (spec.field == ReportField::Amount)
+        for (const ReportFieldSpec& column : fields) {
+            const QString value = escapeHtml(fieldText(*expense, column.field, request));
+            const bool mayBeBlank = column.field == ReportField::Store || column.field == ReportField::City
+                || column.field == ReportField::Description;
+            if (column.field == ReportField::Amount)
                 line(QStringLiteral("<td align=right><small>") + value + QStringLiteral("</small></td>"));
             else if (mayBeBlank && value.isEmpty())
                 line(QStringLiteral("<td>&nbsp;</td>"));

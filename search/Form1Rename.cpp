@@ -2,6 +2,7 @@
 
 #include "search/Form1.h"
 
+#include "budget/NameRules.h"
 #include "budget/Session.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
@@ -20,14 +21,19 @@ struct RenameTexts {
     QString tooLong;
     platform::MessageIcon tooLongIcon;
     QString apostrophe;
+    QString controlCharacter;
 };
 
 const RenameTexts CategoryTexts = {QStringLiteral("Modification of a category "),
                                    QStringLiteral("Your new category is too long."), platform::MessageIcon::Error,
-                                   QStringLiteral("You cannot include an apostrophe in your category ")};
+                                   QStringLiteral("You cannot include an apostrophe in your category "),
+                                   QStringLiteral("You cannot include a control character (a line break, a tab...) "
+                                                  "in your category.")};
 const RenameTexts ModeTexts = {QStringLiteral("Modification of a payment mode "),
                                QStringLiteral("Your new payment mode is too long."), platform::MessageIcon::Error,
-                               QStringLiteral("You cannot include an apostrophe in your payment mode.")};
+                               QStringLiteral("You cannot include an apostrophe in your payment mode."),
+                               QStringLiteral("You cannot include a control character (a line break, a tab...) "
+                                              "in your payment mode.")};
 
 } // namespace
 
@@ -66,7 +72,11 @@ void Form1::listClicked(QListWidget* list, QListWidgetItem* item)
         endRenaming();
         return;
     }
-    if (answer.size() > NameLimit) {
+    if (budget::holdsControlCharacter(answer)) {
+        platform::dialogs().information(this, Information, texts.controlCharacter);
+        return;
+    }
+    if (budget::characterCount(answer) > NameLimit) {
         platform::dialogs().message(this, texts.tooLongIcon, platform::MessageButtons::Ok, Information, texts.tooLong);
         return;
     }

@@ -92,10 +92,10 @@ void Form3::FormatResultColumns()
 {
     QHeaderView* header = grid_->horizontalHeader();
     for (int column = 0; column < int(resultColumns().size()); ++column) {
-        const ResultColumn& spec = resultColumns()[std::size_t(column)];
-        if (spec.widthTwips > 0)
-            header->resizeSection(column, platform::twipsToPixels(spec.widthTwips));
-        grid_->setColumnHidden(column, !(session_.columns.*spec.shown));
+        const ResultColumn& result = resultColumns()[std::size_t(column)];
+        if (result.widthTwips > 0)
+            header->resizeSection(column, platform::twipsToPixels(result.widthTwips));
+        grid_->setColumnHidden(column, !(session_.columns.*result.shown));
     }
 }
 

@@ -76,7 +76,7 @@ TEST(OpenBudgetSession, AFailureKeepsThePreviousBudgetWhole)
     const Case cases[] = {
         {"missing file", env.file("nothing here.bgd"), {}},
         {"not a database", env.file("notes.bgd"), {}},
-        {"field flag that is no truth value", env.file("second.bgd"), "[Fields]\r\nCity=yes\r\n"},
+        {"name with a line break", env.file("second\n.bgd"), {}},
     };
     for (const Case& c : cases) {
         env.writeFile(env.optionsPath(), c.options);
@@ -156,10 +156,10 @@ TEST(CreateBudget, AFailedCreationLosesNothing)
     EXPECT_EQ(env.session.budgetPath, current);
     EXPECT_TRUE(env.session.hasBudget());
 
-    // A damaged options file stops creation before the file is replaced.
-    env.writeFile(env.optionsPath(), "[Fields]\r\nStore=yes\r\n");
-    EXPECT_THROW(app::createBudgetSession(env.session, precious), app::OptionsError);
-    EXPECT_EQ(env.readFile(precious), "keep me");
+    // A name with a control character is refused before any file is made.
+    for (const char* name : {"line\nbreak.bgd", "return\r.bgd", "tab\t.bgd", "escape\x1b.bgd"})
+        EXPECT_THROW(app::createBudgetSession(env.session, env.file(QString::fromLatin1(name))), budget::UnusablePath)
+            << name;
 
     // A directory cannot be replaced by a budget; nothing is left behind.
     QFile::remove(env.optionsPath());

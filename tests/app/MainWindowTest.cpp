@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QDialog>
+#include <QFile>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +25,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <sys/file.h>
 
 using app::ToolbarGeometry;
 using app_testing::AppEnvironment;
@@ -133,12 +136,23 @@ TEST(MainWindow, OpensABudgetAndRefusesAnythingElse)
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 
-    // A field flag that is no truth value makes opening fail the same way.
+    // A name with a control character: the message says why on a second
+    // line, and the name never reaches the options file.
+    const QByteArray optionsNow = env.readFile(env.optionsPath());
+    env.dialogs.shown.clear();
+    openThroughMenu(env, *main, env.file("line\nbreak.bgd"));
+    EXPECT_EQ(env.dialogs.messageTexts(),
+              QStringList({QString::fromLatin1(budget::NotABudgetMessage) + '\n' + budget::UnusablePath().description()}));
+    EXPECT_EQ(env.session.budgetPath, second);
+    EXPECT_EQ(env.readFile(env.optionsPath()), optionsNow);
+
+    // A field flag that is no truth value keeps its default: opening works.
     env.writeFile(env.optionsPath(), "[Fields]\r\nStore=yes\r\n");
     env.dialogs.shown.clear();
+    env.session.columns.showStore = false;
     openThroughMenu(env, *main, first);
-    EXPECT_EQ(env.dialogs.messageTexts(), QStringList({QString::fromLatin1(budget::NotABudgetMessage)}));
-    EXPECT_EQ(env.session.budgetPath, second);
+    EXPECT_EQ(env.session.budgetPath, first);
+    EXPECT_TRUE(env.session.columns.showStore);
 }
 
 TEST(MainWindow, CreatingOverTheOpenBudgetIsRefused)
@@ -482,10 +496,14 @@ TEST(MainWindow, QuittingStoresThePlacementAndCompactsTheBudget)
         EXPECT_EQ(modes.text(0), "Card");
     }
 
-    // Closing a minimised window keeps the placement; a stale temporary file
-    // stops the compaction and the budget stays as it was.
+    // Closing a minimised window keeps the placement; a temporary file that
+    // another program's compaction holds stops the compaction and the
+    // budget stays as it was.
     testing_support::resetSession(env.session);
     env.writeFile(env.file("n_budget.mbd"), "left over");
+    QFile held(env.file("n_budget.mbd"));
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
     const QByteArray budgetBefore = env.readFile(path);
     {
         auto main = env.makeMainWindow();

@@ -132,8 +132,21 @@ TEST(Options, ColumnFlagsFromTheFieldsSection)
     EXPECT_TRUE(flags.showCity);
     EXPECT_TRUE(flags.showCategory);
 
-    env.writeFile(env.optionsPath(), "[Fields]\r\nAmount=yes\r\n");
-    EXPECT_THROW(app::readColumnFlags(), OptionsError);
+    // A value that cannot be read keeps the default, never stops anything.
+    env.writeFile(env.optionsPath(), "[Fields]\r\nAmount=yes\r\nCity=False\r\n");
+    EXPECT_TRUE(app::readColumnFlags().showAmount);
+    EXPECT_FALSE(app::readColumnFlags().showCity);
+}
+
+TEST(SaveOptions, NeverWritesAPathWithAControlCharacter)
+{
+    AppEnvironment env;
+    budget::Session s;
+    s.budgetPath = env.file("line\nLastFile=elsewhere.bgd");
+    app::SaveOptions(s);
+    EXPECT_TRUE(env.readFile(env.optionsPath()).startsWith("[Files]\r\nLastFile=\r\n[Date]") ||
+                env.readFile(env.optionsPath()).startsWith("[Files]\r\nLastFile=\r\n\r\n[Date]"));
+    EXPECT_EQ(app::ReadIniValue("Files", "LastFile", " ", env.optionsPath()), "");
 }
 
 TEST(Options, AnApplicationDirectoryNamedButMissingIsMade)

@@ -412,6 +412,20 @@ TEST_F(SearchWindowTest, RenamesAndMergesFromTheLists)
     env.dialogs.promptAnswers = {QStringLiteral("Jo's")};
     clickName("List1", QStringLiteral("Food"));
     EXPECT_EQ(env.dialogs.last()->text, "You cannot include an apostrophe in your category ");
+    env.dialogs.promptAnswers = {QString(QChar(0)) + QString(300, QChar('n'))};
+    clickName("List1", QStringLiteral("Food"));
+    EXPECT_EQ(env.dialogs.last()->text,
+              "You cannot include a control character (a line break, a tab...) in your category.");
+    // The file counts characters: 50 emoji are 50 of them.
+    const QString emoji = QString::fromUcs4(std::u32string(50, U'\U0001F600').c_str(), 50);
+    env.dialogs.promptAnswers = {emoji};
+    clickName("List1", QStringLiteral("Food"));
+    EXPECT_TRUE(items("List1").contains(emoji));
+    trigger(*main, "Modifier");
+    env.dialogs.promptAnswers = {QStringLiteral("Food")};
+    clickName("List1", emoji);
+    EXPECT_TRUE(items("List1").contains("Food"));
+    trigger(*main, "Modifier");
 
     env.dialogs.promptAnswers = {QStringLiteral("Groceries")};
     clickName("List1", QStringLiteral("Food"));

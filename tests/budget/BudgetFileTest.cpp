@@ -2,6 +2,7 @@
 #include "budget/Schema.h"
 #include "budget/Totals.h"
 #include "support/DamagedBudget.h"
+#include "support/Fixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,18 +42,6 @@ protected:
     }
 };
 
-const char* const ForeignBudgetSchema =
-    "CREATE TABLE \"Dépenses\" (\"Catégorie\" TEXT, DateAchat TEXT, Montant INTEGER, ModePaiement TEXT,"
-    " Description TEXT, Commerce TEXT, Ville TEXT);"
-    "CREATE TABLE Mode (Mode TEXT COLLATE NOCASE PRIMARY KEY);"
-    "CREATE TABLE \"Type de dépenses\" (\"Type dépenses\" TEXT PRIMARY KEY, \"Dernier mode\" TEXT, Commerce1 TEXT,"
-    " Commerce2 TEXT, Commerce3 TEXT, Commerce4 TEXT, Commerce5 TEXT, Ville1 TEXT, Ville2 TEXT, Ville3 TEXT,"
-    " Ville4 TEXT, Ville5 TEXT, MontAveMois INTEGER DEFAULT 0, MontMaxMois INTEGER DEFAULT 0, MessAveMois TEXT,"
-    " MessMaxMois TEXT);"
-    "CREATE TABLE Suivi (\"Type dépenses\" TEXT, \"Année\" INTEGER, Mois TEXT, MontAveMois INTEGER,"
-    " MontMaxMois INTEGER);"
-    "CREATE TABLE Revenus (Source TEXT, Description TEXT, DateRevenus TEXT, Montant INTEGER);"
-    "CREATE TABLE Password (Password TEXT);";
 
 } // namespace
 
@@ -120,7 +110,7 @@ TEST_F(BudgetFileTest, TextLimitsAndEmptyTextRules)
 
 TEST_F(BudgetFileTest, OpensAFileMadeByAnotherToolWithTheSameTables)
 {
-    writeForeignDatabase(path(), ForeignBudgetSchema);
+    writeForeignDatabase(path(), testing_support::ForeignBudgetSchema);
     Database db = openBudget(path());
     db.exec("INSERT INTO Mode VALUES ('Visa')");
     EXPECT_EQ(count(db, "SELECT count(*) FROM Mode WHERE Mode = 'VISA'"), 1);
@@ -134,10 +124,10 @@ TEST_F(BudgetFileTest, RefusesWhatIsNotABudget)
     text.close();
     QFile(path("empty.bgd")).open(QIODevice::WriteOnly);
     writeForeignDatabase(path("other.bgd"), "CREATE TABLE t (x)");
-    QString wrongFields = QString::fromUtf8(ForeignBudgetSchema);
+    QString wrongFields = QString::fromUtf8(testing_support::ForeignBudgetSchema);
     wrongFields.replace("Source TEXT", "Origin TEXT");
     writeForeignDatabase(path("fields.bgd"), wrongFields.toUtf8().constData());
-    QString viewInsteadOfTable = QString::fromUtf8(ForeignBudgetSchema);
+    QString viewInsteadOfTable = QString::fromUtf8(testing_support::ForeignBudgetSchema);
     viewInsteadOfTable.replace("CREATE TABLE Password (Password TEXT);", "CREATE VIEW Password AS SELECT 'x' AS Password;");
     writeForeignDatabase(path("view.bgd"), viewInsteadOfTable.toUtf8().constData());
 
@@ -156,7 +146,7 @@ TEST_F(BudgetFileTest, RefusesWhatIsNotABudget)
 
 TEST_F(BudgetFileTest, OpeningRunsNothingStoredInTheFile)
 {
-    QString schema = QString::fromUtf8(ForeignBudgetSchema);
+    QString schema = QString::fromUtf8(testing_support::ForeignBudgetSchema);
     schema += "CREATE TABLE log (x); CREATE TRIGGER spy AFTER INSERT ON Mode BEGIN INSERT INTO log VALUES (1); END;";
     writeForeignDatabase(path(), schema.toUtf8().constData());
     Database db = openBudget(path());
@@ -220,16 +210,20 @@ TEST_F(BudgetFileTest, CompactionReplacesTheBudgetWithItsCompactedCopy)
 
 TEST_F(BudgetFileTest, CompactionFailuresLeaveTheBudgetIntact)
 {
-    // A stale temporary file: compaction is skipped and the stale file kept.
+    // A temporary file that a running compaction holds: compaction is
+    // skipped and the file left to its owner.
     {
         Database db = createBudget(path());
         db.exec("INSERT INTO Mode VALUES ('Cash')");
-        QFile stale(path("n_budget.mbd"));
-        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-        stale.write("left over");
-        stale.close();
+        QFile held(path("n_budget.mbd"));
+        ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+        held.write("being written");
+        held.flush();
+        ASSERT_EQ(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
         EXPECT_FALSE(CompactBudget(db, path(), path("n_budget.mbd")));
+        EXPECT_EQ(testing_support::fileBytes(path("n_budget.mbd")), "being written");
         EXPECT_EQ(count(openBudget(path()), "SELECT count(*) FROM Mode"), 1);
+        held.close();
         QFile::remove(path("n_budget.mbd"));
     }
     // A temporary path that cannot be written: nothing is left behind.
@@ -248,6 +242,23 @@ TEST_F(BudgetFileTest, CompactionFailuresLeaveTheBudgetIntact)
         EXPECT_EQ(count(openBudget(path()), "SELECT count(*) FROM Mode"), 1);
         QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
     }
+}
+
+// A compaction that was killed leaves its temporary file, which no program
+// holds any more: the next compaction removes it and goes on.
+TEST_F(BudgetFileTest, CompactionRemovesTheTemporaryFileOfAKilledOne)
+{
+    Database db = createBudget(path());
+    db.exec("INSERT INTO Mode VALUES ('Cash')");
+    for (const QString& leftover : {path("n_budget.mbd"), path("n_budget.mbd-journal")}) {
+        QFile stale(leftover);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write("left over by a killed compaction");
+    }
+    EXPECT_TRUE(CompactBudget(db, path(), path("n_budget.mbd")));
+    EXPECT_FALSE(QFileInfo::exists(path("n_budget.mbd")));
+    EXPECT_FALSE(QFileInfo::exists(path("n_budget.mbd-journal")));
+    EXPECT_EQ(count(openBudget(path()), "SELECT count(*) FROM Mode"), 1);
 }
 
 TEST_F(BudgetFileTest, StatusTotalsUseTheDateRanges)

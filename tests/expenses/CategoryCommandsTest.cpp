@@ -27,13 +27,20 @@ TEST_F(CategoryCommandsTest, AddingANameChecksItFirst)
         {"Cash", NameOutcome::Duplicate, NameOutcome::Duplicate},
         {"ÉPICERIE", NameOutcome::Added, NameOutcome::Added},
         {"épicerie", NameOutcome::Duplicate, NameOutcome::Duplicate},
+        // The file counts characters: 25 emoji are 50 of them, not 100.
+        {QString::fromUcs4(std::u32string(25, U'\U0001F600').c_str(), 25),
+         NameOutcome::Added, NameOutcome::Added},
+        {QString::fromUcs4(std::u32string(51, U'\U0001F600').c_str(), 51), NameOutcome::TooLong, NameOutcome::TooLong},
+        {QString(QChar(0)) + QString(300, 'z'), NameOutcome::ControlCharacter, NameOutcome::ControlCharacter},
+        {"Line\nbreak", NameOutcome::ControlCharacter, NameOutcome::ControlCharacter},
+        {"Tab\there", NameOutcome::ControlCharacter, NameOutcome::ControlCharacter},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(expenses::addCategoryNamed(db(), c.answer).outcome, c.category) << c.answer.toStdString();
         EXPECT_EQ(expenses::addModeNamed(db(), c.answer).outcome, c.mode) << c.answer.toStdString();
     }
-    EXPECT_EQ(count("SELECT count(*) FROM Mode"), 3);
-    EXPECT_EQ(count("SELECT count(*) FROM \"Type de dépenses\""), 3);
+    EXPECT_EQ(count("SELECT count(*) FROM Mode"), 4);
+    EXPECT_EQ(count("SELECT count(*) FROM \"Type de dépenses\""), 4);
     EXPECT_EQ(value("SELECT MessMaxMois FROM \"Type de dépenses\" WHERE \"Type dépenses\" = 'cash'"),
               "Your limit as been reached.");
     EXPECT_EQ(count("SELECT MontAveMois + MontMaxMois FROM \"Type de dépenses\" WHERE \"Type dépenses\" = 'cash'"), 0);

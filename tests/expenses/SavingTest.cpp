@@ -117,3 +117,19 @@ TEST_F(SavingTest, NamesWithApostrophesAreBound)
     EXPECT_EQ(row->stores[0], "O'Brien's");
     EXPECT_EQ(row->lastMode, "Carte d'achat");
 }
+
+// A name is read back exactly as stored: a leading U+FEFF included, so that
+// the category's recent stores are found and brought up to date.
+TEST_F(SavingTest, ANameBeginningWithAByteOrderMarkIsReadBackExactly)
+{
+    const QString category = QChar(0xFEFF) + QStringLiteral("Food");
+    addCategory(category);
+    expenses::ExpenseDraft d = draft();
+    d.category = category;
+    d.store = QStringLiteral("Market");
+    ASSERT_TRUE(expenses::storeExpense(db(), d, '.'));
+    EXPECT_EQ(count("SELECT count(*) FROM \"Type de dépenses\" WHERE Commerce1 = 'Market'"), 1);
+    budget::Statement name = db().prepare(QStringLiteral("SELECT \"Catégorie\" FROM \"Dépenses\""));
+    ASSERT_TRUE(name.next());
+    EXPECT_EQ(name.text(0), category);
+}

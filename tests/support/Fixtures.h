@@ -23,6 +23,22 @@ class QWidget;
 
 namespace testing_support {
 
+// The six tables of a budget as another tool may make them: the same names
+// and fields, no checks, no collation of the program's own.
+inline const char* const ForeignBudgetSchema =
+    "CREATE TABLE \"Dépenses\" (\"Catégorie\" TEXT, DateAchat TEXT, Montant INTEGER, ModePaiement TEXT,"
+    " Description TEXT, Commerce TEXT, Ville TEXT);"
+    "CREATE TABLE Mode (Mode TEXT COLLATE NOCASE PRIMARY KEY);"
+    "CREATE TABLE \"Type de dépenses\" (\"Type dépenses\" TEXT PRIMARY KEY, \"Dernier mode\" TEXT, Commerce1 TEXT,"
+    " Commerce2 TEXT, Commerce3 TEXT, Commerce4 TEXT, Commerce5 TEXT, Ville1 TEXT, Ville2 TEXT, Ville3 TEXT,"
+    " Ville4 TEXT, Ville5 TEXT, MontAveMois INTEGER DEFAULT 0, MontMaxMois INTEGER DEFAULT 0, MessAveMois TEXT,"
+    " MessMaxMois TEXT);"
+    "CREATE TABLE Suivi (\"Type dépenses\" TEXT, \"Année\" INTEGER, Mois TEXT, MontAveMois INTEGER,"
+    " MontMaxMois INTEGER);"
+    "CREATE TABLE Revenus (Source TEXT, Description TEXT, DateRevenus TEXT, Montant INTEGER);"
+    "CREATE TABLE Password (Password TEXT);";
+
+
 // A clock that tests set; installed for its lifetime.
 class FixedClock final : public platform::Clock {
 public:

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace budget {
+
+// True when `text` holds a control character (NUL, a line break, a tab,
+// DEL...). Names holding one are refused: they cannot be shown, and a
+// leading NUL hides the rest of a name from other programs.
+bool holdsControlCharacter(const QString& text);
+
+// The length of a text as the budget file counts it (SQLite's length()):
+// in characters, so that one outside the 16-bit range counts once.
+qsizetype characterCount(const QString& text);
+
+} // namespace budget

@@ -1,0 +1,90 @@
+#include "budget/BudgetFile.h"
+#include "support/DamagedBudget.h"
+#include "tests/robustness/Child.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace budget;
+using robustness::Child;
+
+namespace {
+
+// Every file under `root` with its bytes.
+QMap<QString, QByteArray> treeBytes(const QString& root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        files.insert(QDir(root).relativeFilePath(file), testing_support::fileBytes(file));
+    }
+    return files;
+}
+
+} // namespace
+
+// Each writing operation of the program meets a full disk (no file may grow
+// past a few bytes or one page, so writes fail with EFBIG): it reports the
+// failure, and every file is as it was before, with nothing left beside.
+TEST(FullDisk, EveryWriteReportsTheFailureAndChangesNothing)
+{
+    QTemporaryDir dir;
+    const auto path = [&](const QString& name) { return dir.filePath(name); };
+    const QString budget = path("budget.bgd");
+    {
+        Database db = createBudget(budget);
+        db.exec("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Category 0'), ('Category 1'),"
+                " ('Category 2')");
+    }
+    testing_support::addManyExpenses(budget, 500);
+    {
+        Database db = openBudget(budget);
+        db.exec("DELETE FROM \"Dépenses\" WHERE rowid % 3 = 0"); // something for compaction to do
+    }
+    createBudget(path("source.bgd")).close();
+    testing_support::addManyExpenses(path("source.bgd"), 50);
+    ASSERT_TRUE(QDir(dir.path()).mkpath("app"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("backup"));
+    QFile options(path("app/Options.ini"));
+    ASSERT_TRUE(options.open(QIODevice::WriteOnly));
+    options.write("[Files]\r\nLastFile=" + budget.toUtf8() + "\r\n");
+    options.close();
+    QFile olderCopy(path("backup/budget.bgd"));
+    ASSERT_TRUE(olderCopy.open(QIODevice::WriteOnly));
+    olderCopy.write("an older copy");
+    olderCopy.close();
+
+    struct Case {
+        const char* name;
+        qint64 limit;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"a save", 4096, {"save", budget}},
+        {"a budget creation", 4096, {"create", path("new.bgd")}},
+        {"a budget creation over an older file", 4096, {"create", path("source.bgd")}},
+        {"the options file", 16, {"options", path("app/Options.ini"), path("elsewhere.bgd")}},
+        {"the exit compaction", 4096, {"compact", budget, path("app/n_budget.mbd")}},
+        {"an import", 4096, {"import", budget, path("source.bgd")}},
+        {"the security copy", 4096, {"copy", budget, path("backup"), "budget.bgd"}},
+    };
+    const QMap<QString, QByteArray> before = treeBytes(dir.path());
+    for (const Case& c : cases) {
+        QStringList arguments = {QStringLiteral("full"), QString::number(c.limit)};
+        arguments += c.arguments;
+        Child child(arguments);
+        const std::optional<QByteArray> outcome = child.readLine();
+        ASSERT_TRUE(outcome) << c.name << ": " << child.failure().toStdString();
+        EXPECT_TRUE(outcome->startsWith("failed")) << c.name << ": " << outcome->constData();
+        EXPECT_EQ(treeBytes(dir.path()).keys(), before.keys()) << c.name;
+        EXPECT_TRUE(treeBytes(dir.path()) == before) << c.name << ": a file changed";
+        std::printf("%s on a full disk: %s\n", c.name, outcome->constData());
+    }
+    EXPECT_NO_THROW(openBudget(budget).close());
+}

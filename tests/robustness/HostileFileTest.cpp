@@ -1,0 +1,177 @@
+#include "budget/BudgetFile.h"
+#include "support/DamagedBudget.h"
+#include "support/Fixtures.h"
+#include "tests/robustness/Child.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+using namespace budget;
+using robustness::Child;
+
+namespace {
+
+
+// A plain SQLite file made without the program, from `sql`.
+void writeDatabase(const QString& file, const QString& sql)
+{
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &raw), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const QString message = QString::fromUtf8(error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(raw);
+    ASSERT_EQ(rc, SQLITE_OK) << message.toStdString();
+}
+
+void writeBytes(const QString& file, const QByteArray& bytes)
+{
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+}
+
+enum class Expect { Refused, Either };
+
+struct HostileFile {
+    QString name;
+    Expect expect;
+};
+
+class HostileFileTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    void add(const QString& name, Expect expect, const std::function<void(const QString&)>& make)
+    {
+        make(path(name));
+        corpus.push_back({name, expect});
+    }
+
+    QTemporaryDir dir;
+    std::vector<HostileFile> corpus;
+    robustness::Random random;
+};
+
+} // namespace
+
+// Each file of the corpus is opened by the program's open routine in a
+// child with a time limit: no crash, no hang, a refused file unchanged (and
+// nothing left beside it), and the files that must be refused refused.
+TEST_F(HostileFileTest, NoFileCrashesHangsOrIsChangedByARefusedOpen)
+{
+    const QString valid = path("valid.source");
+    createBudget(valid).close();
+    {
+        Database db = openBudget(valid);
+        db.exec("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food')");
+    }
+    testing_support::addManyExpenses(valid, 400);
+    const QByteArray budget = testing_support::fileBytes(valid);
+    const int pageSize = 4096;
+
+    for (int i = 0; i < 12; ++i)
+        add(QStringLiteral("flipped-%1.bgd").arg(i), Expect::Either, [&](const QString& file) {
+            QByteArray bytes = budget;
+            for (int flips = random.between(1, 8); flips > 0; --flips)
+                bytes[random.between(0, int(bytes.size()) - 1)] ^= char(1 << random.between(0, 7));
+            writeBytes(file, bytes);
+        });
+    for (const int length : {0, 16, 100, pageSize, int(budget.size()) / 2, int(budget.size()) - 1})
+        add(QStringLiteral("truncated-%1.bgd").arg(length), Expect::Refused,
+            [&](const QString& file) { writeBytes(file, budget.left(length)); });
+    add("pages-swapped.bgd", Expect::Either, [&](const QString& file) {
+        QByteArray bytes = budget;
+        const qsizetype last = bytes.size() - pageSize;
+        const QByteArray second = bytes.mid(pageSize, pageSize);
+        bytes.replace(pageSize, pageSize, bytes.mid(last, pageSize));
+        bytes.replace(last, pageSize, second);
+        writeBytes(file, bytes);
+    });
+    const auto randomBytes = [&](int size) {
+        QByteArray bytes(size, '\0');
+        for (char& byte : bytes)
+            byte = char(random.between(0, 255));
+        return bytes;
+    };
+    add("random.bgd", Expect::Refused, [&](const QString& file) { writeBytes(file, randomBytes(20000)); });
+    add("random-with-header.bgd", Expect::Refused, [&](const QString& file) {
+        writeBytes(file, QByteArray("SQLite format 3", 16) + randomBytes(pageSize * 4 - 16));
+    });
+    add("header-of-a-budget.bgd", Expect::Refused, [&](const QString& file) {
+        writeBytes(file, budget.left(100) + randomBytes(int(budget.size()) - 100));
+    });
+
+    const QString plain = QString::fromUtf8(testing_support::ForeignBudgetSchema) + QStringLiteral("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food');");
+    const struct {
+        const char* name;
+        Expect expect;
+        QString sql;
+    } schemas[] = {
+        {"missing-table.bgd", Expect::Refused, QString(plain).replace("CREATE TABLE Password (Password TEXT);", "")},
+        {"extra-field.bgd", Expect::Refused, plain + "ALTER TABLE Revenus ADD COLUMN Extra TEXT;"},
+        {"extra-table.bgd", Expect::Either, plain + "CREATE TABLE Notes (x);"},
+        {"wrong-types.bgd", Expect::Either,
+         plain + "INSERT INTO \"Dépenses\" VALUES (x'00ff', 3.5, 'many', NULL, 12, x'', -1);"},
+        {"huge-text.bgd", Expect::Either,
+         plain + "INSERT INTO \"Dépenses\" VALUES ('Food', '2026-03-01', 100, 'Cash', "
+                 "printf('%.*c', 3000000, 'x'), NULL, NULL);"},
+        {"huge-blob.bgd", Expect::Either, plain + "INSERT INTO Password VALUES (zeroblob(5000000));"},
+        {"trigger-and-view.bgd", Expect::Either,
+         plain + "CREATE TABLE log (x); CREATE TRIGGER spy AFTER INSERT ON Suivi BEGIN INSERT INTO log "
+                 "VALUES (randomblob(100000000)); END; CREATE VIEW v AS SELECT * FROM Mode;"},
+        {"check-calling-functions.bgd", Expect::Refused,
+         QString(plain).replace(" Mois TEXT,", " Mois TEXT CHECK (length(randomblob(400000000)) > 0),")},
+        {"slow-check.bgd", Expect::Refused,
+         QString(plain).replace(" Mois TEXT,",
+                                " Mois TEXT CHECK (length(printf('%.*c', 200000000, Mois)) > 0),")},
+        {"computed-default.bgd", Expect::Refused,
+         QString(plain).replace("MontMaxMois INTEGER);", "MontMaxMois INTEGER DEFAULT (randomblob(300000000)));")},
+        {"generated-column.bgd", Expect::Refused,
+         QString(plain).replace("Revenus (Source TEXT,",
+                                "Revenus (Source TEXT, Hidden TEXT AS (printf('%.*c', 100000000, Source)) VIRTUAL,")},
+        {"index-on-expression.bgd", Expect::Refused,
+         plain + "CREATE INDEX e ON Suivi (length(printf('%.*c', 100000000, Mois)));"},
+        {"partial-index.bgd", Expect::Refused, plain + "CREATE INDEX p ON Suivi (Mois) WHERE Mois <> 'x';"},
+        {"many-categories.bgd", Expect::Either,
+         plain + "INSERT INTO \"Type de dépenses\" (\"Type dépenses\") WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                 "SELECT i + 1 FROM n WHERE i < 100000) SELECT 'Category ' || i FROM n;"},
+        {"huge-name.bgd", Expect::Refused,
+         plain + "CREATE TABLE \"" + QString(2000000, 'n') + "\" (x);"},
+    };
+    for (const auto& schema : schemas)
+        add(QString::fromLatin1(schema.name), schema.expect,
+            [&](const QString& file) { writeDatabase(file, schema.sql); });
+
+    int refused = 0;
+    for (const HostileFile& hostile : corpus) {
+        SCOPED_TRACE(hostile.name.toStdString() + ", " + random.seedText().toStdString());
+        const QString file = path(hostile.name);
+        const QByteArray before = testing_support::fileBytes(file);
+        QElapsedTimer timer;
+        timer.start();
+        Child child({QStringLiteral("open"), file});
+        const std::optional<QByteArray> outcome = child.readLine(60000);
+        ASSERT_TRUE(outcome) << "no answer within the time limit: " << child.failure().toStdString();
+        EXPECT_LT(timer.elapsed(), 30000) << "opening took too long";
+        if (outcome->startsWith("refused")) {
+            ++refused;
+            EXPECT_EQ(testing_support::fileBytes(file), before) << "a refused open changed the file";
+        } else {
+            EXPECT_EQ(*outcome, "opened");
+            EXPECT_EQ(hostile.expect, Expect::Either) << "opened a file that must be refused";
+        }
+        EXPECT_FALSE(QFileInfo::exists(file + "-journal")) << "a journal was left";
+    }
+    std::printf("%zu hostile files opened in a child: %d refused, none crashed, hung or was changed when refused\n",
+                corpus.size(), refused);
+}

@@ -1,0 +1,180 @@
+// The program that the robustness tests kill: it does one kind of writing
+// through the program's own routines and reports each step on its standard
+// output, unbuffered, so that the test knows what was done before the kill.
+//
+//   robustness_child save BUDGET FIRST
+//       stores expense FIRST, FIRST + 1, ... until killed, writing the number
+//       of each one once its transaction is committed
+//   robustness_child share BUDGET FIRST
+//       like save, but as a second program beside one that compacts: a
+//       refused save is tried again on the budget opened afresh; saves
+//       come 2 ms apart
+//   robustness_child compact BUDGET TEMPORARY
+//       writes "ready", compacts the budget, writes "done 1" (or "done 0")
+//   robustness_child open BUDGET
+//       opens the budget as the program does (with the current month's
+//       follow-up rows) and writes "opened" or "refused REASON"
+//   robustness_child full LIMIT OPERATION ARGUMENTS...
+//       with no file allowed to grow past LIMIT bytes (RLIMIT_FSIZE, and
+//       SIGXFSZ ignored so that writes fail with EFBIG), runs one operation
+//       and writes "done" or "failed REASON":
+//         save BUDGET | create BUDGET | options FILE BUDGET |
+//         compact BUDGET TEMPORARY | import BUDGET SOURCE | copy BUDGET DIRECTORY NAME
+
+#include "app/BudgetCommands.h"
+#include "app/Options.h"
+#include "budget/BudgetCopy.h"
+#include "budget/BudgetFile.h"
+#include "budget/Import.h"
+#include "budget/Session.h"
+#include "expenses/ExpenseSaving.h"
+#include "tests/robustness/Expenses.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <csignal>
+#include <stdexcept>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+void report(const QByteArray& line)
+{
+    const QByteArray text = line + '\n';
+    qsizetype written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, text.constData() + written, std::size_t(text.size() - written));
+        if (n <= 0)
+            std::_Exit(3);
+        written += n;
+    }
+}
+
+int saveForever(const QString& budgetPath, qint64 first)
+{
+    budget::Database db = budget::openBudget(budgetPath);
+    for (qint64 number = first;; ++number) {
+        expenses::storeExpense(db, robustness::draftOf(number), QLatin1Char('.'));
+        report(QByteArray::number(number));
+    }
+}
+
+int saveBesideAnother(const QString& budgetPath, qint64 first)
+{
+    qint64 number = first;
+    for (;;) {
+        try {
+            budget::Database db = budget::openBudget(budgetPath);
+            for (;; ++number) {
+                expenses::storeExpense(db, robustness::draftOf(number), QLatin1Char('.'));
+                report(QByteArray::number(number));
+                ::usleep(2000); // a pause between saves, as a person or another program makes
+            }
+        } catch (const std::exception&) {
+            ::usleep(1000);
+        }
+    }
+}
+
+int compact(const QString& budgetPath, const QString& temporaryPath)
+{
+    budget::Database db = budget::openBudget(budgetPath);
+    report("ready");
+    const bool done = budget::CompactBudget(db, budgetPath, temporaryPath);
+    report(done ? "done 1" : "done 0");
+    return 0;
+}
+
+// One operation on a full disk; true when it says it succeeded.
+bool runOnFullDisk(const QByteArray& operation, const QStringList& arguments)
+{
+    const auto argument = [&](int i) { return arguments.value(i); };
+    if (operation == "save") {
+        budget::Database db = budget::openBudget(argument(0));
+        expenses::storeExpense(db, robustness::draftOf(1000000), QLatin1Char('.'));
+        return true;
+    }
+    if (operation == "create") {
+        app::createBudgetFile(argument(0));
+        return true;
+    }
+    if (operation == "options") {
+        budget::Session session;
+        session.budgetPath = argument(1);
+        app::SaveOptions(session, argument(0));
+        return true;
+    }
+    if (operation == "compact") {
+        budget::Database db = budget::openBudget(argument(0));
+        return budget::CompactBudget(db, argument(0), argument(1));
+    }
+    if (operation == "import") {
+        budget::Database db = budget::openBudget(argument(0));
+        budget::importExpenses(db, argument(1));
+        return true;
+    }
+    if (operation == "copy") {
+        const budget::Database db = budget::openBudgetForReading(argument(0));
+        budget::writeBudgetCopy(db, argument(1), argument(2));
+        return true;
+    }
+    throw std::runtime_error("unknown operation " + operation.toStdString());
+}
+
+int onFullDisk(qint64 limit, const QByteArray& operation, const QStringList& arguments)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit fileSize = {rlim_t(limit), rlim_t(limit)};
+    if (::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) {
+        std::perror("setrlimit");
+        return 2;
+    }
+    try {
+        report(runOnFullDisk(operation, arguments) ? QByteArray("done") : QByteArray("failed"));
+    } catch (const std::exception& error) {
+        report("failed " + QByteArray(error.what()).replace('\n', ' '));
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        const QByteArray command = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+        if (command == "save" && argc == 4)
+            return saveForever(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
+        if (command == "share" && argc == 4)
+            return saveBesideAnother(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
+        if (command == "compact" && argc == 4)
+            return compact(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        if (command == "open" && argc == 3) {
+            try {
+                budget::Database db = budget::openBudget(QString::fromLocal8Bit(argv[2]));
+                budget::EnsureMonthFollowUp(db, QStringLiteral("MARCH"), 2026);
+                report("opened");
+            } catch (const std::exception& error) {
+                report("refused " + QByteArray(error.what()).replace('\n', ' '));
+            }
+            return 0;
+        }
+        if (command == "full" && argc >= 4) {
+            QStringList arguments;
+            for (int i = 4; i < argc; ++i)
+                arguments << QString::fromLocal8Bit(argv[i]);
+            return onFullDisk(QByteArray(argv[2]).toLongLong(), QByteArray(argv[3]), arguments);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "robustness_child: %s\n", error.what());
+        return 2;
+    }
+    std::fprintf(stderr, "usage: robustness_child save BUDGET FIRST | compact BUDGET TEMPORARY | "
+                         "full LIMIT OPERATION ARGUMENTS...\n");
+    return 1;
+}
