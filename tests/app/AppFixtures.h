@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <functional>
@@ -121,5 +122,21 @@ inline void startOn(app::MDIForm1& main, const QString& budgetFile)
 }
 
 inline void trigger(const app::MDIForm1& main, const char* name) { main.menuItem(QString::fromLatin1(name))->trigger(); }
+
+// A new budget `name` in the application directory holding what `rows` (SQL)
+// writes, opened through the File menu of a shown, active main window.
+inline std::unique_ptr<app::MDIForm1> openInMainWindow(AppEnvironment& env, const QString& name, const QString& rows)
+{
+    const QString path = env.makeBudget(env.file(name));
+    budget::openBudget(path).exec(rows);
+    auto main = env.makeMainWindow();
+    main->show();
+    main->activateWindow();
+    if (!QTest::qWaitForWindowActive(main.get()))
+        return nullptr;
+    env.dialogs.fileAnswers = {path};
+    trigger(*main, "OuvrirBase");
+    return main;
+}
 
 } // namespace app_testing

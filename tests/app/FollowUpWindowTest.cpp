@@ -29,25 +29,17 @@ class FollowUpWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path = env.makeBudget(env.file(QStringLiteral("followup.bgd")));
-        {
-            budget::Database db = budget::openBudget(path);
-            db.exec(QStringLiteral(
-                "INSERT INTO Mode VALUES ('Cash'), ('Visa');"
-                "INSERT INTO \"Type de dépenses\" (\"Type dépenses\", \"Dernier mode\", MontMaxMois) VALUES "
-                "('Food', 'Cash', 2000000), ('Rent', 'Visa', 0), ('Car', 'Cash', 0);"
-                "INSERT INTO \"Dépenses\" VALUES "
-                "('Food', '2026-03-02', 100000, 'Cash', 'Bread', 'Metro', 'Laval'),"
-                "('Food', '2026-03-10', 25000, 'Visa', NULL, NULL, NULL),"
-                "('Rent', '2026-03-01', 75000, 'Visa', 'March rent', NULL, NULL),"
-                "('Car', '2025-12-24', 5000, 'Cash', 'Gas', 'Shell', NULL);"));
-        }
-        main = env.makeMainWindow();
-        main->show();
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        env.dialogs.fileAnswers = {path};
-        trigger(*main, "OuvrirBase");
+        path = env.file(QStringLiteral("followup.bgd"));
+        main = openInMainWindow(env, QStringLiteral("followup.bgd"), QStringLiteral(
+                    "INSERT INTO Mode VALUES ('Cash'), ('Visa');"
+                    "INSERT INTO \"Type de dépenses\" (\"Type dépenses\", \"Dernier mode\", MontMaxMois) VALUES "
+                    "('Food', 'Cash', 2000000), ('Rent', 'Visa', 0), ('Car', 'Cash', 0);"
+                    "INSERT INTO \"Dépenses\" VALUES "
+                    "('Food', '2026-03-02', 100000, 'Cash', 'Bread', 'Metro', 'Laval'),"
+                    "('Food', '2026-03-10', 25000, 'Visa', NULL, NULL, NULL),"
+                    "('Rent', '2026-03-01', 75000, 'Visa', 'March rent', NULL, NULL),"
+                    "('Car', '2025-12-24', 5000, 'Cash', 'Gas', 'Shell', NULL);"));
+        ASSERT_NE(main, nullptr);
         openFollowUp();
     }
 

@@ -24,25 +24,17 @@ class SearchReportsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        path = env.makeBudget(env.file(QStringLiteral("reports.bgd")));
-        {
-            budget::Database db = budget::openBudget(path);
-            db.exec(QStringLiteral(
-                "INSERT INTO Mode VALUES ('Cash'), ('Visa'), ('Cheque');"
-                "INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food'), ('Rent'), ('Car');"
-                "INSERT INTO \"Dépenses\" VALUES "
-                "('Food', '2026-03-02', 100000, 'Cash', 'Bread & <butter>', 'Metro', 'Laval'),"
-                "('Food', '2026-03-10', 25000, 'Visa', NULL, NULL, NULL),"
-                "('Rent', '2026-03-01', 75000, 'Visa', 'March rent', NULL, NULL),"
-                "('Car', '2026-03-05', 5000, 'Cheque', 'Gas', 'Shell', NULL),"
-                "('Food', '2025-12-24', 9990000, 'Cash', 'Old', NULL, NULL)"));
-        }
-        main = env.makeMainWindow();
-        main->show();
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        env.dialogs.fileAnswers = {path};
-        trigger(*main, "OuvrirBase");
+        path = env.file(QStringLiteral("reports.bgd"));
+        main = openInMainWindow(env, QStringLiteral("reports.bgd"), QStringLiteral(
+                    "INSERT INTO Mode VALUES ('Cash'), ('Visa'), ('Cheque');"
+                    "INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food'), ('Rent'), ('Car');"
+                    "INSERT INTO \"Dépenses\" VALUES "
+                    "('Food', '2026-03-02', 100000, 'Cash', 'Bread & <butter>', 'Metro', 'Laval'),"
+                    "('Food', '2026-03-10', 25000, 'Visa', NULL, NULL, NULL),"
+                    "('Rent', '2026-03-01', 75000, 'Visa', 'March rent', NULL, NULL),"
+                    "('Car', '2026-03-05', 5000, 'Cheque', 'Gas', 'Shell', NULL),"
+                    "('Food', '2025-12-24', 9990000, 'Cash', 'Old', NULL, NULL)"));
+        ASSERT_NE(main, nullptr);
         trigger(*main, "AfficherCon");
         form = main->findChild<QWidget*>(QStringLiteral("Form1"));
         ASSERT_NE(form, nullptr);
