@@ -30,14 +30,7 @@ namespace {
 
 QPushButton* button(QWidget* parent, const QString& name, const QString& tip, Picture picture)
 {
-    // A picture and no caption: the tooltip is its only text, and its name
-    // for assistive tools.
-    auto* b = new QPushButton(parent);
-    b->setObjectName(name);
-    b->setIcon(platform::picture(picture));
-    b->setToolTip(tip);
-    b->setAccessibleName(tip);
-    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QPushButton* b = platform::pictureButton(parent, name, tip, picture);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
 }

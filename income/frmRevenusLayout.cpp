@@ -38,18 +38,6 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text)
     return l;
 }
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& tip, Picture picture)
-{
-    // A picture and no caption: the tooltip is its only text, and its name
-    // for assistive tools.
-    auto* b = new QPushButton(parent);
-    b->setObjectName(name);
-    b->setIcon(platform::picture(picture));
-    b->setToolTip(tip);
-    b->setAccessibleName(tip);
-    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return b;
-}
 
 } // namespace
 
@@ -75,7 +63,7 @@ void frmRevenus::buildControls()
         options_[std::size_t(i)] = option;
     }
     options_[2]->setChecked(true);
-    delete_ = button(history, QStringLiteral("Command1"), QStringLiteral("Delete the selected income"), Picture::Erase);
+    delete_ = platform::pictureButton(history, QStringLiteral("Command1"), QStringLiteral("Delete the selected income"), Picture::Erase);
     connect(delete_, &QPushButton::clicked, this, &frmRevenus::erase);
 
     grid_ = new QTableView(history);
@@ -158,7 +146,7 @@ void frmRevenus::buildControls()
     dateText_->setReadOnly(true);
     dateText_->setMinimumWidth(dateText_->fontMetrics().horizontalAdvance(QStringLiteral("SEPTEMBER 30, 2026")) + 16);
     dateText_->installEventFilter(this);
-    calendar_ = button(entry, QStringLiteral("Command2"), QStringLiteral("Choose a new date with the calendar"),
+    calendar_ = platform::pictureButton(entry, QStringLiteral("Command2"), QStringLiteral("Choose a new date with the calendar"),
                        Picture::Calendar);
     connect(calendar_, &QPushButton::clicked, this, &frmRevenus::openCalendar);
     auto* amountLabel = label(entry, QStringLiteral("Label1_3"), QStringLiteral("Amount received :"));
@@ -172,7 +160,7 @@ void frmRevenus::buildControls()
     amount_->setMinimumWidth(amount_->fontMetrics().horizontalAdvance(QStringLiteral("9999999,99")) + 16);
     amount_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(amount_, &platform::AmountEdit::enterReleased, this, &frmRevenus::save);
-    save_ = button(entry, QStringLiteral("BtnEnregistrer"), QStringLiteral("Save your new income"), Picture::Save);
+    save_ = platform::pictureButton(entry, QStringLiteral("BtnEnregistrer"), QStringLiteral("Save your new income"), Picture::Save);
     save_->setIconSize(QSize(24, 24));
     connect(save_, &QPushButton::clicked, this, &frmRevenus::save);
     platform::nameByLabel(sourceLabel, source_);

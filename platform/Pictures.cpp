@@ -3,6 +3,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 
 namespace platform {
 
@@ -101,5 +102,16 @@ private:
 } // namespace
 
 QIcon picture(Picture picture) { return QIcon(new PictureEngine(picture)); }
+
+QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& tip, Picture picture)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setIcon(platform::picture(picture));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return button;
+}
 
 } // namespace platform

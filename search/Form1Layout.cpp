@@ -63,14 +63,10 @@ QScrollBar* counter(QWidget* parent, const QString& name)
     return bar;
 }
 
-QPushButton* pictureButton(QWidget* parent, const QString& name, const QString& tip, platform::Picture picture)
+QPushButton* largePictureButton(QWidget* parent, const QString& name, const QString& tip, platform::Picture picture)
 {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setIcon(platform::picture(picture));
+    QPushButton* button = platform::pictureButton(parent, name, tip, picture);
     button->setIconSize(QSize(24, 24));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
     return button;
 }
 
@@ -240,10 +236,10 @@ void Form1::buildControls()
     orderLayout->addLayout(directions);
     orderLayout->addWidget(order_);
 
-    search_ = pictureButton(this, QStringLiteral("Command1"), QStringLiteral("Execute the search"),
+    search_ = largePictureButton(this, QStringLiteral("Command1"), QStringLiteral("Execute the search"),
                             platform::Picture::Search);
     search_->setDefault(true);
-    defaults_ = pictureButton(this, QStringLiteral("Command2"), QStringLiteral("Refresh the default values"),
+    defaults_ = largePictureButton(this, QStringLiteral("Command2"), QStringLiteral("Refresh the default values"),
                               platform::Picture::Refresh);
 
     // The names on the left, the other criteria stacked on the right: the
