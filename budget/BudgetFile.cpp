@@ -163,10 +163,41 @@ bool isLiteral(const QString& expression)
     return literal.match(expression).hasMatch();
 }
 
+enum class Affinity { Integer, Text, Blob, Real, Numeric };
+
+// The column affinity SQLite derives from a declared type.
+Affinity affinityOf(const QString& declaredType)
+{
+    const QString type = declaredType.toUpper();
+    if (type.contains(QLatin1String("INT")))
+        return Affinity::Integer;
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
+        type.contains(QLatin1String("TEXT")))
+        return Affinity::Text;
+    if (type.contains(QLatin1String("BLOB")) || type.trimmed().isEmpty())
+        return Affinity::Blob;
+    if (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) ||
+        type.contains(QLatin1String("DOUB")))
+        return Affinity::Real;
+    return Affinity::Numeric;
+}
+
+// Whether a field of this declared type keeps what the program stores in
+// it as stored: whole numbers stay whole (no real or text affinity), texts
+// stay texts ("0012" or "1e3" would become numbers under a numeric one).
+bool keepsStoredValues(const QString& declaredType, bool holdsNumbers)
+{
+    const Affinity affinity = affinityOf(declaredType);
+    if (holdsNumbers)
+        return affinity == Affinity::Integer || affinity == Affinity::Numeric || affinity == Affinity::Blob;
+    return affinity == Affinity::Text || affinity == Affinity::Blob;
+}
+
 // What the program itself never creates in the six tables and their
 // indexes, and that opening or writing would evaluate: hidden or generated
 // columns, defaults that are not plain values, CHECK constraints other than
-// the program's own, indexes on expressions or with a WHERE clause.
+// the program's own, indexes on expressions or with a WHERE clause; and
+// declared types that would change the values stored.
 void requireKnownSchema(const Database& db)
 {
     const QStringList own = schemaStatements();
@@ -177,13 +208,19 @@ void requireKnownSchema(const Database& db)
         static const QRegularExpression check(QStringLiteral("\\bCHECK\\b"), QRegularExpression::CaseInsensitiveOption);
         if (text.contains(check) && !own.contains(text))
             throw DbError(QStringLiteral("The table %1 holds checks the program does not make.").arg(table.name));
-        Statement columns = db.prepare(QStringLiteral("SELECT hidden, dflt_value FROM pragma_table_xinfo(?1)"));
+        Statement columns =
+            db.prepare(QStringLiteral("SELECT hidden, dflt_value, name, type FROM pragma_table_xinfo(?1)"));
         columns.bind(1, table.name);
         while (columns.next()) {
             if (columns.integer(0) != 0)
                 throw DbError(QStringLiteral("The table %1 has hidden or generated fields.").arg(table.name));
             if (!columns.isNull(1) && !isLiteral(columns.text(1)))
                 throw DbError(QStringLiteral("The table %1 has a computed default.").arg(table.name));
+            const QString field = columns.text(2);
+            if (!keepsStoredValues(columns.text(3), table.numberFields.contains(field)))
+                throw DbError(QStringLiteral("The field %1 of the table %2 is declared as %3, which would change "
+                                             "what is stored in it.")
+                                  .arg(field, table.name, columns.text(3)));
         }
         Statement indexes =
             db.prepare(QStringLiteral("SELECT name, partial FROM pragma_index_list(?1)"));

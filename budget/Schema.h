@@ -14,6 +14,7 @@ inline constexpr const char* NameCollation = "BUDGORA_NOCASE";
 struct TableLayout {
     QString name;
     QStringList fields; // in stored order
+    QStringList numberFields; // those holding whole numbers (amounts, years); the others hold text
 };
 
 // The six tables of a budget, in creation order, with their fields in order.

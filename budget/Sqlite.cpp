@@ -192,7 +192,22 @@ std::optional<QString> Statement::optionalText(int column) const
 
 qint64 Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
 
-Money Statement::money(int column) const { return Money::fromUnits(integer(column)); }
+void Statement::refuseStoredForm() const
+{
+    db_->markDamaged();
+    throw DbError(db_->damageDescription(), SQLITE_CORRUPT);
+}
+
+Money Statement::money(int column) const
+{
+    // Amounts are written as whole ten-thousandths; a real number or a text
+    // in their place was not written by the program, and reading it as a
+    // figure would make one up.
+    const int type = sqlite3_column_type(stmt_, column);
+    if (type != SQLITE_INTEGER && type != SQLITE_NULL)
+        refuseStoredForm();
+    return Money::fromUnits(integer(column));
+}
 
 std::optional<Money> Statement::optionalMoney(int column) const
 {
@@ -201,7 +216,19 @@ std::optional<Money> Statement::optionalMoney(int column) const
     return money(column);
 }
 
-QDate Statement::date(int column) const { return dateFromStored(text(column)); }
+QDate Statement::date(int column) const
+{
+    const int type = sqlite3_column_type(stmt_, column);
+    if (type == SQLITE_NULL)
+        return QDate();
+    if (type != SQLITE_TEXT)
+        refuseStoredForm();
+    const QString stored = text(column);
+    const QDate date = dateFromStored(stored);
+    if (stored.size() != 10 || !date.isValid())
+        refuseStoredForm();
+    return date;
+}
 
 int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
 

@@ -114,6 +114,10 @@ public:
 
     bool isNull(int column) const;
     QString text(int column) const;
+    // Amounts and dates are read only in the forms the program writes
+    // (whole ten-thousandths; 'YYYY-MM-DD'): any other stored form marks
+    // the budget damaged and throws DbError. Null reads as 0 and as an
+    // invalid date.
     std::optional<QString> optionalText(int column) const;
     qint64 integer(int column) const;
     Money money(int column) const;
@@ -123,6 +127,7 @@ public:
 
 private:
     friend class Database;
+    [[noreturn]] void refuseStoredForm() const;
     // Takes over a statement already prepared on `db`.
     Statement(const Database& db, sqlite3_stmt* prepared) : db_(&db), stmt_(prepared) {}
 

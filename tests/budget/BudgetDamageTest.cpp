@@ -1,4 +1,5 @@
 #include "budget/BudgetFile.h"
+#include "budget/ExpenseSearch.h"
 #include "budget/Expenses.h"
 #include "budget/Schema.h"
 #include "support/DamagedBudget.h"
@@ -160,4 +161,45 @@ TEST_F(BudgetDamageTest, TheCheckStepsAsideForAWriter)
     IntegrityCheck stopped(file);
     stopped.stop();
     EXPECT_EQ(stopped.run().verdict, IntegrityVerdict::Interrupted) << "a stopped check does not start";
+}
+
+// An amount or a date stored in a form the program never writes (by another
+// tool) is not read as a figure: the budget is reported damaged instead.
+TEST_F(BudgetDamageTest, ValuesInFormsTheProgramNeverWritesAreDamage)
+{
+    struct Case {
+        const char* name;
+        const char* storedBySomeoneElse;
+        bool amount; // the search reads amounts, the row reader everything
+    };
+    const Case cases[] = {
+        {"an amount held as words", "UPDATE \"Dépenses\" SET Montant = 'twelve' WHERE rowid = 2", true},
+        {"an amount held as a real number", "UPDATE \"Dépenses\" SET Montant = 12.5 WHERE rowid = 2", true},
+        {"an amount held as a blob", "UPDATE \"Dépenses\" SET Montant = x'0102' WHERE rowid = 2", true},
+        {"a date that names no day", "UPDATE \"Dépenses\" SET DateAchat = '2026-02-30' WHERE rowid = 2", false},
+        {"a date that names no month", "UPDATE \"Dépenses\" SET DateAchat = '2026-13-01' WHERE rowid = 2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name) + ".bgd");
+        {
+            Database db = createBudget(file);
+            for (int day = 1; day <= 3; ++day)
+                insertExpense(db, {"Food", QDate(2026, 3, day), Money::parse("10").value(), "Cash", {}, {}, {}});
+            db.exec(QString::fromUtf8(c.storedBySomeoneElse));
+        }
+        Database db = openBudget(file);
+        std::vector<std::function<void()>> reads = {[&] { ExpenseReader(db).read(2); }};
+        if (c.amount)
+            reads.push_back([&] { runExpenseSearch(db, ExpenseQuery{}); });
+        for (const auto& read : reads) {
+            try {
+                read();
+                ADD_FAILURE() << "the value was read as a figure";
+            } catch (const DbError& refusal) {
+                EXPECT_EQ(refusal.description(), db.damageDescription());
+            }
+        }
+        EXPECT_TRUE(db.isDamaged());
+    }
 }

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -114,6 +116,42 @@ TEST_F(BudgetFileTest, OpensAFileMadeByAnotherToolWithTheSameTables)
     Database db = openBudget(path());
     db.exec("INSERT INTO Mode VALUES ('Visa')");
     EXPECT_EQ(count(db, "SELECT count(*) FROM Mode WHERE Mode = 'VISA'"), 1);
+}
+
+// Other tools declare the fields their own way; a declared type is refused
+// only when it would change what the program stores.
+TEST_F(BudgetFileTest, DeclaredTypesAreRefusedOnlyWhenTheyWouldChangeStoredValues)
+{
+    const struct {
+        const char* from;
+        const char* to;
+        bool opens;
+    } cases[] = {
+        {"Montant INTEGER);", "Montant NUMERIC);", true},
+        {"Montant INTEGER);", "Montant);", true},
+        {"Montant INTEGER);", "Montant BIGINT);", true},
+        {"Source TEXT,", "Source VARCHAR(50),", true},
+        {"Source TEXT,", "Source,", true},
+        {"Montant INTEGER);", "Montant REAL);", false},
+        {"Montant INTEGER);", "Montant DOUBLE PRECISION);", false},
+        {"Montant INTEGER);", "Montant TEXT);", false},
+        {"\"Année\" INTEGER,", "\"Année\" VARCHAR(4),", false},
+        {"Source TEXT,", "Source NUMERIC,", false},
+        {"Commerce1 TEXT,", "Commerce1 DECIMAL(10,2),", false},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        QString schema = QString::fromUtf8(testing_support::ForeignBudgetSchema);
+        const qsizetype at = schema.lastIndexOf(QString::fromUtf8(c.from));
+        ASSERT_GE(at, 0) << c.from;
+        schema.replace(at, qsizetype(std::strlen(c.from)), QString::fromUtf8(c.to));
+        const QString file = path(QStringLiteral("types%1.bgd").arg(++index));
+        writeForeignDatabase(file, schema.toUtf8().constData());
+        if (c.opens)
+            EXPECT_NO_THROW(openBudget(file)) << c.to;
+        else
+            EXPECT_THROW(openBudget(file), DbError) << c.to;
+    }
 }
 
 TEST_F(BudgetFileTest, RefusesWhatIsNotABudget)
