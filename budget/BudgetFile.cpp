@@ -38,6 +38,11 @@ std::vector<sqlite3*> runningChecks;
 
 constexpr int LockWaitLimitMs = 2000;
 
+// The longest one step of a statement may run on a budget connection: far
+// above what the largest budgets need (renaming a category of a million
+// expenses), and short of a program that no longer answers for good.
+constexpr std::chrono::milliseconds StepTimeLimit = std::chrono::seconds(60);
+
 // The busy handler of the connections that write: waits up to the limit,
 // in growing steps, and meanwhile interrupts the integrity checks, whose
 // read lock may be what it waits for.
@@ -88,6 +93,7 @@ Database openConnection(const QString& path, int flags)
         if (sqlite3_db_config(handle, option, value, nullptr) != SQLITE_OK)
             db.fail(sqlite3_errcode(handle));
     }
+    db.setStepTimeLimit(StepTimeLimit);
     if (const int rc = registerTextFunctions(handle); rc != SQLITE_OK)
         db.fail(rc);
     if (flags & SQLITE_OPEN_READWRITE)
@@ -127,30 +133,21 @@ constexpr int OpenTimeLimitMs = 10000;
 // Interrupts the statements of a connection once its deadline has passed.
 class Deadline {
 public:
-    Deadline(const Database& db, int milliseconds)
+    Deadline(Database& db, int milliseconds)
         : db_(db), end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds))
     {
-        sqlite3_progress_handler(db_.handle(), 1000, &Deadline::check, this);
+        db_.setInterruptCheck([this] {
+            passed_ = passed_ || std::chrono::steady_clock::now() >= end_;
+            return passed_;
+        });
     }
     Deadline(const Deadline&) = delete;
     Deadline& operator=(const Deadline&) = delete;
-    ~Deadline()
-    {
-        if (db_.isOpen())
-            sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr);
-    }
+    ~Deadline() { db_.setInterruptCheck({}); }
     bool passed() const { return passed_; }
 
 private:
-    static int check(void* self)
-    {
-        auto* deadline = static_cast<Deadline*>(self);
-        if (std::chrono::steady_clock::now() >= deadline->end_)
-            deadline->passed_ = true;
-        return deadline->passed_ ? 1 : 0;
-    }
-
-    const Database& db_;
+    Database& db_;
     std::chrono::steady_clock::time_point end_;
     bool passed_ = false;
 };

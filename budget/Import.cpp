@@ -20,9 +20,6 @@ namespace {
 constexpr const char* ExpenseFields =
     "\"Catégorie\", \"DateAchat\", \"Montant\", \"ModePaiement\", \"Description\", \"Commerce\", \"Ville\"";
 
-// Number of virtual machine steps between two calls of keepGoing.
-constexpr int ProgressSteps = 20000;
-
 // Above this many added expenses (and a tenth of the table), the table's
 // statistics are refreshed so that the query planner keeps choosing well.
 constexpr qint64 AnalyzeThreshold = 10000;
@@ -61,45 +58,44 @@ private:
 // statement that runs.
 class ProgressWatch {
 public:
-    ProgressWatch(const std::function<bool()>& keepGoing, std::initializer_list<sqlite3*> connections)
+    ProgressWatch(const std::function<bool()>& keepGoing, std::initializer_list<Database*> connections)
         : keepGoing_(keepGoing), connections_(connections)
     {
         if (keepGoing_)
-            for (sqlite3* db : connections_)
-                sqlite3_progress_handler(db, ProgressSteps, &ProgressWatch::step, this);
+            for (Database* db : connections_)
+                db->setInterruptCheck([this] { return stopped(); });
     }
     ProgressWatch(const ProgressWatch&) = delete;
     ProgressWatch& operator=(const ProgressWatch&) = delete;
     ~ProgressWatch()
     {
-        for (sqlite3* db : connections_)
-            sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        for (Database* db : connections_)
+            db->setInterruptCheck({});
     }
 
     bool cancelled() const { return cancelled_; }
     // Asks keepGoing outside the engine (between rows).
     void check()
     {
-        if (step(this) != 0)
+        if (stopped())
             throw ImportCancelled();
     }
 
 private:
-    static int step(void* self)
+    bool stopped()
     {
-        auto* watch = static_cast<ProgressWatch*>(self);
-        if (!watch->cancelled_ && watch->keepGoing_) {
+        if (!cancelled_ && keepGoing_) {
             try {
-                watch->cancelled_ = !watch->keepGoing_();
+                cancelled_ = !keepGoing_();
             } catch (...) {
-                watch->cancelled_ = true;
+                cancelled_ = true;
             }
         }
-        return watch->cancelled_ ? 1 : 0;
+        return cancelled_;
     }
 
     const std::function<bool()>& keepGoing_;
-    std::vector<sqlite3*> connections_;
+    std::vector<Database*> connections_;
     bool cancelled_ = false;
 };
 
@@ -120,7 +116,7 @@ public:
     sqlite3_stmt* get() const { return stmt_; }
     bool next()
     {
-        const int rc = sqlite3_step(stmt_);
+        const int rc = db_.step(stmt_);
         if (rc == SQLITE_ROW)
             return true;
         if (rc == SQLITE_DONE)
@@ -277,7 +273,7 @@ ImportResult importExpenses(Database& target, const QString& sourcePath, const s
         throw ImportSourceRefused(error.description(), true);
     }
 
-    ProgressWatch progress(keepGoing, {source.handle(), target.handle()});
+    ProgressWatch progress(keepGoing, {&source, &target});
     // A larger page cache for the merge: the added rows land all over the
     // budget's indexes, and each page is then written to the journal once.
     const CacheSize cache(target, ImportCacheKiB);

@@ -6,9 +6,45 @@
 
 namespace budget {
 
+namespace {
+
+// Virtual machine instructions between two calls of the progress handler.
+constexpr int ProgressInstructions = 4000;
+
+} // namespace
+
+struct Database::Watch {
+    using Clock = std::chrono::steady_clock;
+
+    std::chrono::milliseconds limit{0};
+    Clock::time_point stepEnd = Clock::time_point::max();
+    bool stepTooLong = false;
+    std::function<bool()> interruptCheck;
+
+    static int progress(void* self)
+    {
+        auto* watch = static_cast<Watch*>(self);
+        if (watch->stepEnd != Clock::time_point::max() && Clock::now() >= watch->stepEnd) {
+            watch->stepTooLong = true;
+            return 1;
+        }
+        return watch->interruptCheck && watch->interruptCheck() ? 1 : 0;
+    }
+};
+
+Database::Database() = default;
+
+Database::Database(sqlite3* handle) : db_(handle)
+{
+    if (db_) {
+        watch_ = std::make_unique<Watch>();
+        sqlite3_progress_handler(db_, ProgressInstructions, &Watch::progress, watch_.get());
+    }
+}
+
 Database::Database(Database&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)), damaged_(std::exchange(other.damaged_, false)),
-      damageObserver_(std::exchange(other.damageObserver_, {}))
+    : db_(std::exchange(other.db_, nullptr)), watch_(std::move(other.watch_)),
+      damaged_(std::exchange(other.damaged_, false)), damageObserver_(std::exchange(other.damageObserver_, {}))
 {
 }
 
@@ -17,6 +53,7 @@ Database& Database::operator=(Database&& other) noexcept
     if (this != &other) {
         close();
         db_ = std::exchange(other.db_, nullptr);
+        watch_ = std::move(other.watch_);
         damaged_ = std::exchange(other.damaged_, false);
         damageObserver_ = std::exchange(other.damageObserver_, {});
     }
@@ -29,6 +66,44 @@ void Database::close()
 {
     if (db_)
         sqlite3_close_v2(std::exchange(db_, nullptr));
+    watch_.reset();
+}
+
+void Database::setStepTimeLimit(std::chrono::milliseconds limit)
+{
+    if (watch_)
+        watch_->limit = limit;
+}
+
+void Database::setInterruptCheck(std::function<bool()> check)
+{
+    if (watch_)
+        watch_->interruptCheck = std::move(check);
+}
+
+QString Database::stepTooLongDescription() const
+{
+    const qint64 seconds = watch_ ? std::chrono::duration_cast<std::chrono::seconds>(watch_->limit).count() : 0;
+    return QStringLiteral("The budget file %1 took more than %2 seconds to answer, so the command was stopped "
+                          "and nothing was changed.")
+        .arg(fileName())
+        .arg(seconds);
+}
+
+int Database::step(sqlite3_stmt* prepared) const
+{
+    if (!watch_ || watch_->limit.count() <= 0)
+        return sqlite3_step(prepared);
+    // Steps may nest (a function called by the engine may read): the
+    // outermost one keeps its end.
+    const Watch::Clock::time_point outer = watch_->stepEnd;
+    if (outer == Watch::Clock::time_point::max()) {
+        watch_->stepEnd = Watch::Clock::now() + watch_->limit;
+        watch_->stepTooLong = false;
+    }
+    const int rc = sqlite3_step(prepared);
+    watch_->stepEnd = outer;
+    return rc;
 }
 
 bool isDamageCode(int code)
@@ -59,6 +134,8 @@ QString Database::damageDescription() const
 
 void Database::fail(int code) const
 {
+    if ((code & 0xff) == SQLITE_INTERRUPT && watch_ && watch_->stepTooLong)
+        throw DbError(stepTooLongDescription(), code);
     if (isDamageCode(code)) {
         markDamaged();
         throw DbError(damageDescription(), code);
@@ -145,7 +222,7 @@ bool Statement::next()
 {
     if (db_->isDamaged() && !sqlite3_stmt_readonly(stmt_))
         throw DbError(db_->damageDescription(), SQLITE_CORRUPT);
-    const int rc = sqlite3_step(stmt_);
+    const int rc = db_->step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)

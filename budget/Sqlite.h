@@ -5,7 +5,9 @@
 #include <QDate>
 #include <QString>
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -36,10 +38,14 @@ class Statement;
 // damaged (as does markDamaged(), for damage found by other means), and
 // from then on every statement that would write is refused with
 // damageDescription(). Statements that only read go on working.
+//
+// Every step of a statement runs under a time limit (setStepTimeLimit):
+// a step that runs longer is stopped and refused with stepTooLongDescription(),
+// having changed nothing.
 class Database {
 public:
-    Database() = default;
-    explicit Database(sqlite3* handle) : db_(handle) {}
+    Database();
+    explicit Database(sqlite3* handle);
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
     Database(const Database&) = delete;
@@ -68,8 +74,22 @@ public:
 
     [[noreturn]] void fail(int code) const;
 
+    // The longest one step of a statement may run; zero for no limit.
+    void setStepTimeLimit(std::chrono::milliseconds limit);
+    QString stepTooLongDescription() const;
+    // Asked from inside the engine's work, every few thousand instructions,
+    // while set: true stops the statement that runs (SQLITE_INTERRUPT). An
+    // empty function removes it.
+    void setInterruptCheck(std::function<bool()> check);
+    // Steps `prepared` (a statement of this connection) under the time
+    // limit; returns the engine's code.
+    int step(sqlite3_stmt* prepared) const;
+
 private:
+    struct Watch;
+
     sqlite3* db_ = nullptr;
+    std::unique_ptr<Watch> watch_; // where the engine's progress handler points
     mutable bool damaged_ = false;
     std::function<void()> damageObserver_;
 };

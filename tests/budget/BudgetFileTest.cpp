@@ -8,11 +8,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <cstring>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -401,4 +401,36 @@ TEST_F(BudgetFileTest, WritesToABudgetRemovedWhileOpenAreRefused)
     db.exec("INSERT INTO Mode VALUES ('Cash')");
     ASSERT_TRUE(QFile::remove(path()));
     EXPECT_THROW(db.exec("INSERT INTO Mode VALUES ('Visa')"), DbError) << "the write would be lost with the file";
+}
+
+// A statement that runs past the step limit is stopped with a clear
+// message, changes nothing, and the connection goes on working.
+TEST_F(BudgetFileTest, AStepThatRunsTooLongIsStoppedAndChangesNothing)
+{
+    Database db = createBudget(path());
+    db.exec("INSERT INTO Mode VALUES ('Cash')");
+    db.setStepTimeLimit(std::chrono::milliseconds(50));
+    const QString endless = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) ");
+    const std::function<void()> slow[] = {
+        [&] { count(db, endless + "SELECT count(*) FROM n"); },
+        [&] { db.exec(endless + "INSERT INTO Mode SELECT 'Mode ' || i FROM n"); },
+        [&] {
+            Transaction transaction(db);
+            db.exec("INSERT INTO Mode VALUES ('Visa')");
+            db.exec(endless + "UPDATE Mode SET Mode = Mode || (SELECT count(*) FROM n)");
+            transaction.commit();
+        },
+    };
+    for (const auto& statement : slow) {
+        try {
+            statement();
+            ADD_FAILURE() << "an endless statement ended";
+        } catch (const DbError& refusal) {
+            EXPECT_EQ(refusal.description(), db.stepTooLongDescription());
+            EXPECT_TRUE(refusal.description().contains(path())) << refusal.description().toStdString();
+        }
+    }
+    EXPECT_EQ(count(db, "SELECT count(*) FROM Mode WHERE Mode = 'Cash'"), 1);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM Mode"), 1);
 }
