@@ -9,8 +9,16 @@ namespace budget {
 // leading NUL hides the rest of a name from other programs.
 bool holdsControlCharacter(const QString& text);
 
+// True when `text` holds a control character other than a line break or a
+// tab: the test for texts of several lines, such as descriptions.
+bool holdsControlCharacterBesidesLayout(const QString& text);
+
 // The length of a text as the budget file counts it (SQLite's length()):
 // in characters, so that one outside the 16-bit range counts once.
 qsizetype characterCount(const QString& text);
+
+// The first `count` characters of `text`, counted as characterCount does:
+// a character outside the 16-bit range is never cut in two.
+QString firstCharacters(const QString& text, qsizetype count);
 
 } // namespace budget

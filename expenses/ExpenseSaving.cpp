@@ -2,6 +2,7 @@
 
 #include "budget/Dates.h"
 #include "budget/Money.h"
+#include "budget/NameRules.h"
 
 #include <stdexcept>
 
@@ -59,6 +60,12 @@ DraftCheck checkDraft(const ExpenseDraft& draft, QChar separator)
         return DraftCheck::NoMode;
     if (readAmount(draft.amountText, separator).isZero())
         return DraftCheck::ZeroAmount;
+    if (budget::holdsControlCharacter(draft.store))
+        return DraftCheck::ControlCharacterInStore;
+    if (budget::holdsControlCharacter(draft.city))
+        return DraftCheck::ControlCharacterInCity;
+    if (budget::holdsControlCharacterBesidesLayout(draft.description))
+        return DraftCheck::ControlCharacterInDescription;
     return DraftCheck::Passed;
 }
 

@@ -31,7 +31,15 @@ struct ExpenseDraft {
 };
 
 // The checks made before anything is stored, in this order.
-enum class DraftCheck { Passed, NoCategory, NoMode, ZeroAmount };
+enum class DraftCheck {
+    Passed,
+    NoCategory,
+    NoMode,
+    ZeroAmount,
+    ControlCharacterInStore,
+    ControlCharacterInCity,
+    ControlCharacterInDescription, // one other than a line break or a tab
+};
 
 // Throws std::runtime_error (with the text to show) when the amount is not a number.
 DraftCheck checkDraft(const ExpenseDraft& draft, QChar separator);

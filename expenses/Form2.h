@@ -79,7 +79,10 @@ private:
     void fillModes();
     void selectFirstCategory();
     void dateTypeChosen(int index);
-    void addStoreOrCity(QComboBox* list, const QString& message, const QString& title, const QString& tooLong);
+    // `whose` names the field in the refusal of a control character ("your store name").
+    void addStoreOrCity(QComboBox* list, const QString& message, const QString& title, const QString& tooLong,
+                        const QString& whose);
+    void refuseControlCharacter(const QString& whose, QWidget* field);
     void refillAll(QComboBox* list, bool stores);
     void chooseFromAll(QComboBox* all, QComboBox* list);
     ExpenseDraft draft() const;

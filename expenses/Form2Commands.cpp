@@ -2,6 +2,7 @@
 
 #include "budget/Categories.h"
 #include "budget/Dates.h"
+#include "budget/NameRules.h"
 #include "budget/Expenses.h"
 #include "budget/Modes.h"
 #include "budget/Session.h"
@@ -64,12 +65,25 @@ void Form2::chooseFromAll(QComboBox* all, QComboBox* list)
     cities_->update();
 }
 
-void Form2::addStoreOrCity(QComboBox* list, const QString& message, const QString& title, const QString& tooLong)
+void Form2::refuseControlCharacter(const QString& whose, QWidget* field)
+{
+    platform::dialogs().information(
+        this, Information, QStringLiteral("You cannot put a control character (a line break, a tab...) in %1.").arg(whose));
+    if (field)
+        field->setFocus();
+}
+
+void Form2::addStoreOrCity(QComboBox* list, const QString& message, const QString& title, const QString& tooLong,
+                           const QString& whose)
 {
     const QString answer = platform::dialogs().prompt(this, message, title, {});
     if (answer.isEmpty())
         return;
-    if (answer.size() > MaxNameLength) {
+    if (budget::holdsControlCharacter(answer)) {
+        refuseControlCharacter(whose, nullptr);
+        return;
+    }
+    if (budget::characterCount(answer) > MaxNameLength) {
         platform::dialogs().information(this, Information, tooLong);
         return;
     }
@@ -111,6 +125,18 @@ void Form2::SaveExpense()
             platform::dialogs().information(this, Information, QStringLiteral("Please enter an amount larger than ")
                                                                    + budget::Money().toDisplayText(session_.decimalSeparator));
             amount_->setFocus();
+            return;
+        case DraftCheck::ControlCharacterInStore:
+            refuseControlCharacter(QStringLiteral("your store name"), stores_);
+            return;
+        case DraftCheck::ControlCharacterInCity:
+            refuseControlCharacter(QStringLiteral("your city name"), cities_);
+            return;
+        case DraftCheck::ControlCharacterInDescription:
+            platform::dialogs().information(this, Information,
+                                            QStringLiteral("You cannot put a control character other than a line "
+                                                           "break or a tab in your description."));
+            description_->setFocus();
             return;
         case DraftCheck::Passed:
             break;

@@ -1,5 +1,6 @@
 #include "expenses/Form2.h"
 
+#include "budget/NameRules.h"
 #include "expenses/EntryLists.h"
 #include "platform/Pictures.h"
 #include "expenses/Form2Support.h"
@@ -209,18 +210,18 @@ void Form2::buildControls()
     connect(allCities_, &QComboBox::activated, this, [this] { chooseFromAll(allCities_, cities_); });
     connect(addStore, &QPushButton::clicked, this, [this] {
         addStoreOrCity(stores_, QStringLiteral("Please insert a new store name."), QStringLiteral("Add a new store name"),
-                       QStringLiteral("Your new store name is too long."));
+                       QStringLiteral("Your new store name is too long."), QStringLiteral("your store name"));
     });
     connect(addCity, &QPushButton::clicked, this, [this] {
         addStoreOrCity(cities_, QStringLiteral("Please insert a new city name."), QStringLiteral("Add a new city name"),
-                       QStringLiteral("Your new city name is too long."));
+                       QStringLiteral("Your new city name is too long."), QStringLiteral("your city name"));
     });
     connect(description_, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = description_->toPlainText();
-        if (text.size() <= MaxDescriptionLength)
+        if (budget::characterCount(text) <= MaxDescriptionLength)
             return;
         const QSignalBlocker blocker(description_);
-        description_->setPlainText(text.left(MaxDescriptionLength));
+        description_->setPlainText(budget::firstCharacters(text, MaxDescriptionLength));
         description_->moveCursor(QTextCursor::End);
     });
 

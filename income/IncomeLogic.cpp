@@ -1,5 +1,7 @@
 #include "income/IncomeLogic.h"
 
+#include "budget/NameRules.h"
+
 namespace income {
 
 namespace {
@@ -80,9 +82,14 @@ std::optional<Refusal> checkNewIncome(const QString& source, const QString& desc
     if (!read || read->isZero())
         return Refusal{IncomeField::Amount, QStringLiteral("Please enter an amount larger than ") +
                                                 budget::Money().toDisplayText(decimalSeparator)};
-    // Characters as the budget counts them, not UTF-16 units.
-    const qsizetype sourceLength = source.toUcs4().size();
-    const qsizetype descriptionLength = description.toUcs4().size();
+    if (budget::holdsControlCharacter(source))
+        return Refusal{IncomeField::Source,
+                       QStringLiteral("The source of an income cannot hold a control character (a line break, a tab...).")};
+    if (budget::holdsControlCharacterBesidesLayout(description))
+        return Refusal{IncomeField::Description, QStringLiteral("The description of an income cannot hold a control "
+                                                                "character other than a line break or a tab.")};
+    const qsizetype sourceLength = budget::characterCount(source);
+    const qsizetype descriptionLength = budget::characterCount(description);
     if (sourceLength > SourceLimit)
         return Refusal{IncomeField::Source,
                        QStringLiteral("The source of an income holds at most %1 characters; this one holds %2.")

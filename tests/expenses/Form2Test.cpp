@@ -375,6 +375,15 @@ TEST_F(Form2Test, StoreAndCityRows)
     click("AjoutCity");
     EXPECT_EQ(dialogs.last()->text, "Your new city name is too long.");
     EXPECT_EQ(cities->currentText(), "Nice");
+
+    // Counted in characters, and never holding a control character.
+    const QString fiftyFaces = QString(QStringLiteral("\U0001F600")).repeated(50);
+    dialogs.promptAnswers = {fiftyFaces, QStringLiteral("Lyon\tEst")};
+    click("AjoutStore");
+    EXPECT_EQ(stores->currentText(), fiftyFaces);
+    click("AjoutCity");
+    EXPECT_EQ(dialogs.last()->text, "You cannot put a control character (a line break, a tab...) in your city name.");
+    EXPECT_EQ(cities->currentText(), "Nice");
 }
 
 TEST_F(Form2Test, CategoryAndModeCommands)

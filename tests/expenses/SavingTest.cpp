@@ -72,6 +72,24 @@ TEST_F(SavingTest, ChecksInOrder)
     d.category.clear();
     EXPECT_EQ(expenses::checkDraft(d, '.'), expenses::DraftCheck::NoCategory);
 
+    // Names hold no control character; a description may hold line breaks and tabs.
+    const struct {
+        QString expenses::ExpenseDraft::*field;
+        QString text;
+        expenses::DraftCheck check;
+    } texts[] = {
+        {&expenses::ExpenseDraft::store, QStringLiteral("Gro\u0000cer"), expenses::DraftCheck::ControlCharacterInStore},
+        {&expenses::ExpenseDraft::city, QStringLiteral("Paris\n"), expenses::DraftCheck::ControlCharacterInCity},
+        {&expenses::ExpenseDraft::description, QStringLiteral("a\u001bb"),
+         expenses::DraftCheck::ControlCharacterInDescription},
+        {&expenses::ExpenseDraft::description, QStringLiteral("milk\n\teggs"), expenses::DraftCheck::Passed},
+    };
+    for (const auto& t : texts) {
+        d = draft();
+        d.*t.field = t.text;
+        EXPECT_EQ(expenses::checkDraft(d, '.'), t.check) << t.text.toStdString();
+    }
+
     d = draft();
     d.amountText.clear();
     EXPECT_THROW(expenses::checkDraft(d, '.'), std::runtime_error);

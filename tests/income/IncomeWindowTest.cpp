@@ -170,6 +170,13 @@ TEST_F(IncomeWindowTest, RefusesInTheirOrderAndWritesNothing)
          "The source of an income holds at most 50 characters; this one holds 51.", "Text1"},
         {"Salary", longDescription, "5",
          "The description of an income holds at most 255 characters; this one holds 256.", "Text2"},
+        {QStringLiteral("Sal\u0000ary"), "January", "5",
+         "The source of an income cannot hold a control character (a line break, a tab...).", "Text1"},
+        {"Salary", QStringLiteral("Jan\u0007uary"), "5",
+         "The description of an income cannot hold a control character other than a line break or a tab.", "Text2"},
+        // Counted in characters: 255 characters outside the 16-bit range pass.
+        {"Salary", QString(QStringLiteral("\U0001F600")).repeated(256), "5",
+         "The description of an income holds at most 255 characters; this one holds 256.", "Text2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
