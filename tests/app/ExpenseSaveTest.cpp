@@ -4,6 +4,7 @@
 
 #include "platform/AmountEdit.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -66,4 +67,25 @@ TEST(ExpenseSave, SavingRefreshesTheStatusLineAfterThePlanningMessage)
     EXPECT_EQ(status->text(), QStringLiteral("Yearly expenses / income : 115.00$ / 2000.00$") + QString(9, ' ')
                                   + QStringLiteral("Expenses / income of MARCH : 105.00$ / 2000.00$"));
     EXPECT_EQ(amount->text(), "0.00");
+}
+
+// The main window's shortcuts reach it from the amount box, which keeps
+// the control keys from its text.
+TEST(ExpenseSave, CtrlQQuitsFromTheAmountBox)
+{
+    AppEnvironment env;
+    const QString path = env.makeBudget(env.file(QStringLiteral("home.bgd")));
+    auto main = env.makeMainWindow();
+    main->show();
+    env.dialogs.fileAnswers = {path};
+    trigger(*main, "OuvrirBase");
+    auto* form = main->findChild<QWidget*>(QStringLiteral("Form2"));
+    ASSERT_NE(form, nullptr);
+    auto* amount = form->findChild<platform::AmountEdit*>(QStringLiteral("TxtMontant"));
+    QApplication::setActiveWindow(main.get());
+    amount->setFocus();
+    ASSERT_TRUE(amount->hasFocus());
+    QTest::keyClick(amount, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(amount->text(), "0.00");
+    EXPECT_EQ(env.quits, 1);
 }
