@@ -11,6 +11,13 @@
 //       come 2 ms apart
 //   robustness_child compact BUDGET TEMPORARY
 //       writes "ready", compacts the budget, writes "done 1" (or "done 0")
+//   robustness_child import BUDGET SOURCE
+//       writes "ready", then until killed: imports the expenses of SOURCE,
+//       writes "imported ADDED", takes the added expenses out again in one
+//       transaction and writes "undone"
+//   robustness_child copy BUDGET DIRECTORY NAME
+//       writes "ready", then writes the security copy of the budget into
+//       DIRECTORY as NAME again and again, writing "copied" after each
 //   robustness_child open BUDGET
 //       opens the budget as the program does (with the current month's
 //       follow-up rows) and writes "opened" or "refused REASON"
@@ -90,6 +97,37 @@ int compact(const QString& budgetPath, const QString& temporaryPath)
     return 0;
 }
 
+int importForever(const QString& budgetPath, const QString& sourcePath)
+{
+    budget::Database db = budget::openBudget(budgetPath);
+    qint64 lastOwn = 0;
+    {
+        budget::Statement last = db.prepare(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM \"Dépenses\""));
+        last.next();
+        lastOwn = last.integer(0);
+    }
+    report("ready");
+    for (;;) {
+        const budget::ImportResult result = budget::importExpenses(db, sourcePath);
+        report("imported " + QByteArray::number(result.added));
+        budget::Transaction transaction(db);
+        db.prepare(QStringLiteral("DELETE FROM \"Dépenses\" WHERE rowid > ?1")).bind(1, lastOwn).run();
+        transaction.commit();
+        report("undone");
+    }
+}
+
+int copyForever(const QString& budgetPath, const QString& directory, const QString& name)
+{
+    // The budget open as the program has it, read and write.
+    const budget::Database db = budget::openBudget(budgetPath);
+    report("ready");
+    for (;;) {
+        budget::writeBudgetCopy(db, directory, name);
+        report("copied");
+    }
+}
+
 // One operation on a full disk; true when it says it succeeded.
 bool runOnFullDisk(const QByteArray& operation, const QStringList& arguments)
 {
@@ -154,6 +192,11 @@ int main(int argc, char** argv)
             return saveBesideAnother(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
         if (command == "compact" && argc == 4)
             return compact(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        if (command == "import" && argc == 4)
+            return importForever(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        if (command == "copy" && argc == 5)
+            return copyForever(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                               QString::fromLocal8Bit(argv[4]));
         if (command == "open" && argc == 3) {
             try {
                 budget::Database db = budget::openBudget(QString::fromLocal8Bit(argv[2]));
@@ -174,7 +217,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "robustness_child: %s\n", error.what());
         return 2;
     }
-    std::fprintf(stderr, "usage: robustness_child save BUDGET FIRST | compact BUDGET TEMPORARY | "
+    std::fprintf(stderr, "usage: robustness_child save|share BUDGET FIRST | compact BUDGET TEMPORARY | "
+                         "import BUDGET SOURCE | copy BUDGET DIRECTORY NAME | open BUDGET | "
                          "full LIMIT OPERATION ARGUMENTS...\n");
     return 1;
 }
