@@ -21,6 +21,8 @@
 //   robustness_child open BUDGET
 //       opens the budget as the program does (with the current month's
 //       follow-up rows) and writes "opened" or "refused REASON"
+//   robustness_child app STEP...
+//       the main window offscreen, driven step by step (see AppChild.h)
 //   robustness_child full LIMIT OPERATION ARGUMENTS...
 //       with no file allowed to grow past LIMIT bytes (RLIMIT_FSIZE, and
 //       SIGXFSZ ignored so that writes fail with EFBIG), runs one operation
@@ -36,6 +38,7 @@
 #include "budget/Session.h"
 #include "expenses/ExpenseSaving.h"
 #include "tests/robustness/Expenses.h"
+#include "tests/robustness/child/AppChild.h"
 
 #include <QByteArray>
 #include <QString>
@@ -207,6 +210,12 @@ int main(int argc, char** argv)
             }
             return 0;
         }
+        if (command == "app") {
+            QStringList arguments;
+            for (int i = 2; i < argc; ++i)
+                arguments << QString::fromLocal8Bit(argv[i]);
+            return robustness::runApp(argc, argv, arguments, report);
+        }
         if (command == "full" && argc >= 4) {
             QStringList arguments;
             for (int i = 4; i < argc; ++i)
@@ -218,7 +227,7 @@ int main(int argc, char** argv)
         return 2;
     }
     std::fprintf(stderr, "usage: robustness_child save|share BUDGET FIRST | compact BUDGET TEMPORARY | "
-                         "import BUDGET SOURCE | copy BUDGET DIRECTORY NAME | open BUDGET | "
+                         "import BUDGET SOURCE | copy BUDGET DIRECTORY NAME | open BUDGET | app STEP... | "
                          "full LIMIT OPERATION ARGUMENTS...\n");
     return 1;
 }
