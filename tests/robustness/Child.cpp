@@ -102,10 +102,10 @@ QString Child::failure()
 {
     if (process_.state() == QProcess::Running)
         process_.waitForFinished(1000);
-    return QStringLiteral("robustness_child: state %1, exit %2, errors: %3")
+    return QStringLiteral("robustness_child: state %1, exit %2 (%3), errors: %4")
         .arg(int(process_.state()))
         .arg(process_.exitCode())
-        .arg(QString::fromLocal8Bit(process_.readAllStandardError()));
+        .arg(process_.errorString(), QString::fromLocal8Bit(process_.readAllStandardError()));
 }
 
 } // namespace robustness

@@ -123,10 +123,14 @@ void requireNoRights(const AppRun& run, const QStringList& probed)
     ASSERT_TRUE(run.endedWell) << run.failure.toStdString();
     ASSERT_FALSE(run.lines.empty());
     ASSERT_NE(run.lines.front(), "uid 0") << "the child runs as root, which writes whatever the permissions say";
-    for (const QByteArray& line : run.lines)
+    for (const QByteArray& line : run.lines) {
         ASSERT_FALSE(line.startsWith("writable "))
             << "The child can still write " << line.mid(9).constData()
             << ": no user without rights to the test's files could be had.";
+        ASSERT_FALSE(line.startsWith("unreadable "))
+            << "The child cannot even read " << line.mid(11).constData()
+            << ": the temporary directory must be reachable by every user.";
+    }
     int probes = 0;
     for (const QByteArray& line : run.lines)
         probes += line.startsWith("not writable ") ? 1 : 0;

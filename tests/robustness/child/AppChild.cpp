@@ -145,11 +145,17 @@ private:
     }
 
     // Whether this process could write `path`: a test that means to run
-    // without rights checks that it really has none.
+    // without rights checks that it really has none, and that it can still
+    // read what it is given.
     void probe(const QString& path)
     {
-        const bool writable = ::access(QFile::encodeName(path).constData(), W_OK) == 0;
-        report_((writable ? "writable " : "not writable ") + path.toUtf8());
+        const QByteArray name = QFile::encodeName(path);
+        if (::access(name.constData(), R_OK) != 0)
+            report_("unreadable " + path.toUtf8());
+        else if (::access(name.constData(), W_OK) == 0)
+            report_("writable " + path.toUtf8());
+        else
+            report_("not writable " + path.toUtf8());
     }
 
     const Report& report_;

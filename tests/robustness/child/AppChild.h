@@ -18,7 +18,8 @@ using Report = std::function<void(const QByteArray&)>;
 //   dateformat       another date format chosen in the entry window (the options are written)
 //   compact          the exit compaction of the open budget; "compacted" or "not compacted"
 //   quit             the File menu's quit command; "quit"
-//   writable PATH    "writable PATH" when this process may write PATH, else "not writable PATH"
+//   writable PATH    "writable PATH" when this process may write PATH, "not writable PATH"
+//                    when it may only read it, "unreadable PATH" when not even that
 // Each step is announced ("step NAME") and followed by the messages it
 // showed ("dialog TITLE: TEXT", line breaks written \n); the run starts
 // with "uid N" and ends with "end".
