@@ -59,9 +59,7 @@ void becomeCurrent(budget::Session& s, const QString& fullPath, std::optional<bu
             budget::EnsureMonthFollowUp(db, month, today.year());
         } catch (const budget::DbError& error) {
             throw budget::OpenRefusal(QStringLiteral("The follow-up of %1 %2 could not be written into it: %3")
-                                          .arg(month)
-                                          .arg(today.year())
-                                          .arg(error.description()));
+                                          .arg(month, QString::number(today.year()), error.description()));
         }
     }
 
