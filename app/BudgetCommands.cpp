@@ -49,7 +49,19 @@ void becomeCurrent(budget::Session& s, const QString& fullPath, std::optional<bu
     budget::Database db = budget::openBudget(fullPath);
     const budget::ColumnFlags columns = readColumnFlags();
     const auto monthWindow = budget::ComputeMonthWindow(today.month(), today.year());
-    budget::EnsureMonthFollowUp(db, budget::monthName(today.month()), today.year());
+    // A budget that cannot be written opens for reading, without the
+    // month's follow-up rows (the follow-up shows the month without a
+    // plan). A writable one that refuses them (a full disk, a directory
+    // where no journal can be made) is not opened, and the person is told why.
+    if (!db.isReadOnly()) {
+        const QString month = budget::monthName(today.month());
+        try {
+            budget::EnsureMonthFollowUp(db, month, today.year());
+        } catch (const budget::DbError& error) {
+            throw budget::OpenRefusal(QStringLiteral("The follow-up of %1 %2 could not be written into it: %3")
+                                          .arg(month, QString::number(today.year()), error.description()));
+        }
+    }
 
     s.db = std::move(db); // the previous budget is closed here, not compacted
     if (lock)

@@ -26,6 +26,15 @@ QString lockNotice(const QString& budgetFile, const QString& problem)
         .arg(budgetFile, problem);
 }
 
+QString readOnlyNotice(const QString& budgetFile)
+{
+    return QStringLiteral("The budget file %1 is read-only.\n\n"
+                          "Budgora shows what it holds, but can save nothing into it: new expenses and other "
+                          "changes are refused, and the file is not compacted when the program ends. To change "
+                          "it, get the right to write it, or copy it to a place of your own and open the copy.")
+        .arg(budgetFile);
+}
+
 } // namespace
 
 BudgetWatch::BudgetWatch(QWidget& window, budget::Session& session)
@@ -59,8 +68,11 @@ void BudgetWatch::budgetOpened()
         if (generation == generation_)
             tell(damageNotice(file));
     });
-    // A budget that cannot be written cannot be overwritten either.
-    if (!session_.lock.problem().isEmpty() && !db.isReadOnly())
+    // A budget that cannot be written cannot be overwritten either: the
+    // missing lock does not matter then.
+    if (db.isReadOnly())
+        tell(readOnlyNotice(db.fileName()));
+    else if (!session_.lock.problem().isEmpty())
         tell(lockNotice(db.fileName(), session_.lock.problem()));
     if (window_.isVisible())
         QTimer::singleShot(0, this, [this, generation] { startCheck(generation); });

@@ -20,9 +20,9 @@ namespace app {
 // runs the budget's integrity check on a thread of its own (a second,
 // read-only connection), and it tells the person, once per budget, when the
 // budget turns out damaged (found by the check or by any statement: from
-// then on the budget's Database refuses every write) or when the budget
-// could not be locked against other Budgoras. Notices wait until the window
-// is visible and no modal dialog is up.
+// then on the budget's Database refuses every write), when the budget is
+// read-only, or when it could not be locked against other Budgoras. Notices
+// wait until the window is visible and no modal dialog is up.
 class BudgetWatch : public QObject {
     Q_OBJECT
 public:

@@ -3,12 +3,12 @@
 #include "budget/BudgetFile.h"
 #include "budget/Import.h"
 #include "budget/Schema.h"
+#include "budget/TemporaryClaim.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
-#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
@@ -115,16 +115,14 @@ QString writeBudgetCopy(const Database& db, const QString& directory, const QStr
                           .arg(needed)
                           .arg(storage.bytesAvailable()));
 
-    // A free name beside the destination, kept for the copy.
-    QString temporaryPath;
-    {
-        QTemporaryFile reservation(QDir(place.absoluteFilePath()).filePath(QStringLiteral(".budgora-copy-XXXXXX")));
-        reservation.setAutoRemove(false);
-        if (!reservation.open())
-            throw DbError(
-                QStringLiteral("The copy cannot be written in %1: %2").arg(directory, reservation.errorString()));
-        temporaryPath = reservation.fileName();
-    }
+    // One temporary name per destination, claimed (locked) while the copy
+    // is written: what a killed copy left there is removed by the next one,
+    // and two programs never write the same copy at once.
+    const QString temporaryPath =
+        QDir(place.absoluteFilePath()).filePath(QLatin1Char('.') + fileName + QStringLiteral(".budgora-copy"));
+    TemporaryClaim claim;
+    if (!claim.claim(temporaryPath))
+        throw DbError(QStringLiteral("The copy cannot be written in %1: %2").arg(directory, claim.problem()));
     try {
         backUp(db, temporaryPath);
         verifyCopy(temporaryPath, counts);

@@ -8,7 +8,9 @@ namespace budget {
 
 // Writes a copy of the open budget `db` named `fileName` into `directory`
 // and returns its path. The budget stays open: the copy is taken with the
-// engine's online backup into a temporary file in `directory`, checked
+// engine's online backup into a temporary file in `directory`
+// (".NAME.budgora-copy", locked while it is written; one that a killed copy
+// left is removed), checked
 // (it opens as a budget, is sound and holds as many rows in each table as
 // the budget), synced and renamed over an older copy of the same name, and
 // the directory is synced. A failure leaves no partial file behind and an

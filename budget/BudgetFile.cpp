@@ -1,6 +1,7 @@
 #include "budget/BudgetFile.h"
 
 #include "budget/Schema.h"
+#include "budget/TemporaryClaim.h"
 #include "budget/TextFunctions.h"
 
 #include <QDir>
@@ -588,67 +589,6 @@ void EnsureMonthFollowUp(Database& db, const QString& monthName, int year)
     insert.bindAll(year, monthName);
     insert.run();
 }
-
-namespace {
-
-// The temporary file of a running compaction, held by an advisory lock
-// (flock) for as long as the object lives, so that another program tells
-// a file being written from one left by a compaction that was killed.
-class TemporaryClaim {
-public:
-    TemporaryClaim() = default;
-    TemporaryClaim(const TemporaryClaim&) = delete;
-    TemporaryClaim& operator=(const TemporaryClaim&) = delete;
-    ~TemporaryClaim()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-
-    // Creates the empty file at `path` and locks it. A file already there
-    // that no program holds is stale: it is removed (with its journal) and
-    // the claim made afresh. False when another program holds the file or
-    // it cannot be made.
-    bool claim(const QString& path)
-    {
-        const QByteArray name = QFile::encodeName(path);
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                    fd_ = fd;
-                    return true;
-                }
-                ::close(fd);
-                return false;
-            }
-            if (errno != EEXIST)
-                return false;
-            const int old = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-            if (old < 0)
-                return false;
-            struct stat held {};
-            const std::optional<struct stat> named = fileStatus(path);
-            // Still the file at that name once locked: not one another
-            // program has just put in its place.
-            const bool stale = ::flock(old, LOCK_EX | LOCK_NB) == 0 && ::fstat(old, &held) == 0 && named &&
-                               sameFile(held, *named);
-            if (stale) {
-                ::unlink(name.constData());
-                ::unlink((name + "-journal").constData());
-            }
-            ::close(old);
-            if (!stale)
-                return false;
-        }
-        return false;
-    }
-
-private:
-    int fd_ = -1;
-};
-
-} // namespace
 
 bool CompactBudget(Database& db, const QString& budgetPath, const QString& temporaryPath)
 {

@@ -2,6 +2,7 @@
 // older copy kept until the new one is complete.
 #include "budget/BudgetCopy.h"
 #include "budget/BudgetFile.h"
+#include "budget/TemporaryClaim.h"
 #include "support/DamagedBudget.h"
 
 #include <QDir>
@@ -113,6 +114,39 @@ TEST_F(BudgetCopyTest, AMissingOrSelfDestinationIsRefused)
     EXPECT_THROW(writeBudgetCopy(db, dir.filePath(QStringLiteral("home")), QStringLiteral("My budget.bgd")), DbError);
     EXPECT_EQ(fileBytes(budgetPath), budgetBytes);
     EXPECT_EQ(filesIn(dir.filePath(QStringLiteral("home"))).filter(QStringLiteral("budgora-copy")), QStringList());
+}
+
+// The temporary file beside the copy: one a killed copy left is removed by
+// the next copy; one that another program is writing stops this copy.
+TEST_F(BudgetCopyTest, ALeftoverTemporaryFileIsRemovedAndOneInUseIsLeftAlone)
+{
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    QDir().mkpath(disk);
+    const QByteArray older = putOlderCopy(disk);
+    const QString temporary = QDir(disk).filePath(QStringLiteral(".My budget.bgd.budgora-copy"));
+
+    {
+        TemporaryClaim other;
+        ASSERT_TRUE(other.claim(temporary));
+        try {
+            writeBudgetCopy(db, disk, QStringLiteral("My budget.bgd"));
+            ADD_FAILURE() << "a copy was written beside another one being written";
+        } catch (const DbError& error) {
+            EXPECT_TRUE(error.description().contains(QStringLiteral("another program"))) << error.what();
+        }
+        EXPECT_EQ(fileBytes(QDir(disk).filePath(QStringLiteral("My budget.bgd"))), older);
+        EXPECT_TRUE(QFile::exists(temporary));
+    }
+
+    // The other program was killed: its file stays, half written, and no
+    // one holds it.
+    QFile left(temporary);
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write(QByteArray(10000, 'x'));
+    left.close();
+    writeBudgetCopy(db, disk, QStringLiteral("My budget.bgd"));
+    EXPECT_EQ(filesIn(disk), QStringList{QStringLiteral("My budget.bgd")});
+    EXPECT_EQ(expenseCount(openBudgetForReading(QDir(disk).filePath(QStringLiteral("My budget.bgd")))), 3000);
 }
 
 TEST_F(BudgetCopyTest, AWriteThatFailsHalfWayLeavesTheOlderCopyAndNoPartialFile)

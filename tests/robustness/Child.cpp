@@ -2,6 +2,9 @@
 
 #include <QDeadlineTimer>
 
+#include <grp.h>
+#include <unistd.h>
+
 namespace robustness {
 
 int cycles()
@@ -23,11 +26,26 @@ int Random::between(int low, int high) { return std::uniform_int_distribution<in
 
 QString Random::seedText() const { return QStringLiteral("BUDGORA_ROBUSTNESS_SEED=%1").arg(seed_); }
 
-Child::Child(const QStringList& arguments)
+Child::Child(const QStringList& arguments, const ChildSetup& setup)
 {
-    process_.setProgram(QStringLiteral(BUDGORA_ROBUSTNESS_CHILD));
+    process_.setProgram(setup.program.isEmpty() ? QStringLiteral(BUDGORA_ROBUSTNESS_CHILD) : setup.program);
     process_.setArguments(arguments);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
+    if (!setup.environment.isEmpty())
+        process_.setProcessEnvironment(setup.environment);
+    if (!setup.workingDirectory.isEmpty())
+        process_.setWorkingDirectory(setup.workingDirectory);
+    if (setup.user) {
+        // Between fork and exec: only calls that are safe there.
+        const auto id = *setup.user;
+        process_.setChildProcessModifier([id] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(id) != 0 || ::setuid(id) != 0 || ::getuid() != id) {
+                static const char message[] = "robustness_child: the user could not be switched\n";
+                [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message, sizeof message - 1);
+                ::_exit(UserSwitchFailed);
+            }
+        });
+    }
     process_.start();
     process_.waitForStarted();
 }
@@ -63,14 +81,31 @@ std::vector<QByteArray> Child::kill()
     return lines;
 }
 
+std::vector<QByteArray> Child::linesUntilExit(int timeoutMs, bool* endedWell)
+{
+    std::vector<QByteArray> lines;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (const std::optional<QByteArray> line = readLine(int(std::max<qint64>(deadline.remainingTime(), 1))))
+        lines.push_back(*line);
+    const bool ended = process_.state() == QProcess::NotRunning ||
+                       process_.waitForFinished(int(std::max<qint64>(deadline.remainingTime(), 1)));
+    // A last line without its end.
+    const QByteArray rest = process_.readAllStandardOutput().trimmed();
+    if (!rest.isEmpty())
+        lines.push_back(rest);
+    if (endedWell)
+        *endedWell = ended && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    return lines;
+}
+
 QString Child::failure()
 {
     if (process_.state() == QProcess::Running)
         process_.waitForFinished(1000);
-    return QStringLiteral("robustness_child: state %1, exit %2, errors: %3")
+    return QStringLiteral("robustness_child: state %1, exit %2 (%3), errors: %4")
         .arg(int(process_.state()))
         .arg(process_.exitCode())
-        .arg(QString::fromLocal8Bit(process_.readAllStandardError()));
+        .arg(process_.errorString(), QString::fromLocal8Bit(process_.readAllStandardError()));
 }
 
 } // namespace robustness

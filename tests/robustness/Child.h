@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -28,11 +29,22 @@ private:
     std::mt19937 engine_;
 };
 
+// How a child is started, when not as the test itself.
+struct ChildSetup {
+    QString program;                  // another copy of robustness_child; empty: the built one
+    QProcessEnvironment environment;  // empty: the test's own
+    QString workingDirectory;         // empty: the test's own
+    std::optional<unsigned> user;     // user and group id to switch to before it starts (as root)
+};
+
+// The exit status of a child that could not take the user it was given.
+inline constexpr int UserSwitchFailed = 97;
+
 // The helper program robustness_child, started with `arguments`, its
 // standard output read line by line. Killed (SIGKILL) when destroyed.
 class Child {
 public:
-    explicit Child(const QStringList& arguments);
+    explicit Child(const QStringList& arguments, const ChildSetup& setup = {});
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     ~Child();
@@ -43,6 +55,9 @@ public:
     // Kills it with SIGKILL and returns the lines it wrote before dying
     // that were not read yet.
     std::vector<QByteArray> kill();
+    // Every line it writes until it ends (or the time limit passes), and
+    // whether it ended of itself with status 0.
+    std::vector<QByteArray> linesUntilExit(int timeoutMs, bool* endedWell);
     // What it wrote on its error output and how it ended, for a failure message.
     QString failure();
 

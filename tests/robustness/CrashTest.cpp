@@ -1,16 +1,20 @@
+#include "budget/BudgetCopy.h"
 #include "budget/BudgetFile.h"
 #include "budget/Schema.h"
 #include "support/DamagedBudget.h"
+#include "support/QtPrinters.h"
 #include "tests/robustness/Child.h"
 #include "tests/robustness/Expenses.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -63,6 +67,47 @@ protected:
         for (const TableLayout& table : budgetTables())
             counts.push_back(count(db, QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table.name)));
         return counts;
+    }
+
+    // Every expense of the budget as one text, sorted: a multiset to compare.
+    static QStringList expenseRows(const Database& db)
+    {
+        Statement rows = db.prepare(QStringLiteral(
+            "SELECT \"Catégorie\", DateAchat, Montant, ModePaiement, Description, Commerce, Ville FROM \"Dépenses\""));
+        QStringList all;
+        while (rows.next()) {
+            QStringList fields;
+            for (int i = 0; i < 7; ++i)
+                fields << (rows.isNull(i) ? QStringLiteral("<null>") : rows.text(i));
+            all << fields.join('|');
+        }
+        all.sort();
+        return all;
+    }
+
+    // Adds the expenses numbered `from` to `to` (excluded), each named
+    // `prefix` and its number, in one transaction.
+    static void addExpenses(const QString& budget, const QString& prefix, int from, int to)
+    {
+        Database db = openBudget(budget);
+        Transaction transaction(db);
+        Statement insert = db.prepare(QStringLiteral(
+            "INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement, Description, Commerce, Ville) "
+            "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"));
+        for (int n = from; n < to; ++n) {
+            insert.reset();
+            insert.bindAll(robustness::categoryOf(n), QDate(2025, 1, 1).addDays(n % 500), qint64(10000 + 37 * n),
+                           robustness::modeOf(n), prefix + QString::number(n), robustness::storeOf(n),
+                           robustness::cityOf(n));
+            insert.run();
+        }
+        transaction.commit();
+    }
+
+    // The files of `directory`, hidden ones included.
+    static QStringList filesIn(const QString& directory)
+    {
+        return QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
 
     QTemporaryDir dir;
@@ -238,4 +283,187 @@ TEST_F(CrashTest, SavesOfAnotherProgramDuringCompactionsAreNeverLost)
         EXPECT_TRUE(stored.count(number)) << "expense " << number << " was reported and is lost";
     EXPECT_GT(compactions, 0);
     std::printf("%d compactions beside another program's %zu saves, none lost\n", compactions, reported.size());
+}
+
+// The child imports a source of a few thousand expenses, some of them
+// already in the budget, takes them out again and imports again, and is
+// killed at a random moment: the budget is sound and holds either the whole
+// import or none of it, and every expense of its own.
+TEST_F(CrashTest, KilledImportsAreWholeOrAbsent)
+{
+    const QString budget = budgetWithCategories();
+    const QString source = path("source.bgd");
+    createBudget(source).close();
+    // The person's own 2000 expenses, 500 of which the source holds too;
+    // 50 of those the source holds twice, which adds one copy each.
+    addExpenses(budget, QStringLiteral("Own "), 0, 1500);
+    addExpenses(budget, QStringLiteral("Shared "), 0, 500);
+    addExpenses(source, QStringLiteral("Shared "), 0, 500);
+    addExpenses(source, QStringLiteral("Shared "), 0, 50);
+    addExpenses(source, QStringLiteral("Imported "), 0, 2500);
+
+    // What the import adds: the new expenses, and a second copy of the
+    // shared expenses the source holds twice.
+    const QString added = path("added.bgd");
+    createBudget(added).close();
+    addExpenses(added, QStringLiteral("Imported "), 0, 2500);
+    addExpenses(added, QStringLiteral("Shared "), 0, 50);
+    QStringList none;
+    QStringList whole;
+    qint64 lastOwn = 0;
+    {
+        const Database db = openBudget(budget);
+        none = expenseRows(db);
+        lastOwn = count(db, QStringLiteral("SELECT max(rowid) FROM \"Dépenses\""));
+        whole = none + expenseRows(openBudgetForReading(added));
+        whole.sort();
+    }
+    ASSERT_EQ(whole.size(), none.size() + 2550);
+
+    // How long an uninterrupted import takes, to spread the kills over it.
+    qint64 duration = 0;
+    {
+        Child child({QStringLiteral("import"), budget, source});
+        ASSERT_EQ(child.readLine(), QByteArray("ready")) << child.failure().toStdString();
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_EQ(child.readLine(), QByteArray("imported 2550")) << child.failure().toStdString();
+        duration = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
+        ASSERT_EQ(child.readLine(), QByteArray("undone")) << child.failure().toStdString();
+        child.kill();
+    }
+
+    int killedWhole = 0;
+    int journals = 0;
+    const int cycles = robustness::cycles();
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        SCOPED_TRACE(QStringLiteral("cycle %1 of %2, %3").arg(cycle).arg(cycles).arg(random.seedText()).toStdString());
+        {
+            Child child({QStringLiteral("import"), budget, source});
+            ASSERT_EQ(child.readLine(), QByteArray("ready")) << child.failure().toStdString();
+            // Mostly inside the first import; now and then in the removal
+            // that follows it or in the next import.
+            std::this_thread::sleep_for(std::chrono::microseconds(random.between(0, int(duration * 2))));
+            child.kill();
+        }
+        if (QFileInfo::exists(budget + QStringLiteral("-journal")))
+            ++journals;
+        Database db;
+        ASSERT_NO_THROW(db = openBudget(budget));
+        ASSERT_EQ(integrity(db), "ok");
+        const QStringList stored = expenseRows(db);
+        // Both lists are sorted: a multiset inclusion.
+        ASSERT_TRUE(std::includes(stored.begin(), stored.end(), none.begin(), none.end()))
+            << "an expense of the budget was lost";
+        if (stored == whole) {
+            ++killedWhole;
+            db.prepare(QStringLiteral("DELETE FROM \"Dépenses\" WHERE rowid > ?1")).bind(1, lastOwn).run();
+        } else {
+            ASSERT_EQ(stored.size(), none.size()) << "part of an import is in the budget";
+            ASSERT_EQ(stored, none);
+        }
+    }
+    std::printf("%d kills during imports of 3050 expenses (2550 added, %lld us each): %d left the import whole, "
+                "%d none of it (%d with a journal, rolled back); no expense lost\n",
+                cycles, static_cast<long long>(duration), killedWhole, cycles - killedWhole, journals);
+}
+
+// The child writes the security copy again and again and is killed at a
+// random moment: the destination is absent, the older copy, or a whole and
+// sound copy; the budget is untouched; and whatever the killed copy left
+// beside is gone once the next copy is done.
+TEST_F(CrashTest, KilledCopiesLeaveTheOlderCopyOrAWholeOneAndNoLitter)
+{
+    const QString budget = budgetWithCategories();
+    testing_support::addManyExpenses(budget, 3000);
+    const QByteArray budgetBytes = testing_support::fileBytes(budget);
+    std::vector<qint64> expected;
+    {
+        const Database db = openBudgetForReading(budget);
+        expected = rowCounts(db);
+    }
+    const QString older = path("older.bgd");
+    createBudget(older).close();
+    testing_support::addManyExpenses(older, 40);
+    const QByteArray olderBytes = testing_support::fileBytes(older);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("backup")));
+    const QString backup = path(QStringLiteral("backup"));
+    const QString destination = path(QStringLiteral("backup/budget.bgd"));
+
+    // How long an uninterrupted copy takes, to spread the kills over it.
+    qint64 duration = 0;
+    {
+        Child child({QStringLiteral("copy"), budget, backup, QStringLiteral("budget.bgd")});
+        ASSERT_EQ(child.readLine(), QByteArray("ready")) << child.failure().toStdString();
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_EQ(child.readLine(), QByteArray("copied")) << child.failure().toStdString();
+        duration = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
+        child.kill();
+    }
+
+    const auto replaceFile = [](const QString& file, const QByteArray& bytes) {
+        QFile::remove(file);
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    enum class Found { None, Older, Whole };
+    Found found = Found::None;
+    int absent = 0;
+    int olderKept = 0;
+    int whole = 0;
+    int leftovers = 0;
+    const int cycles = robustness::cycles();
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        SCOPED_TRACE(QStringLiteral("cycle %1 of %2, %3").arg(cycle).arg(cycles).arg(random.seedText()).toStdString());
+        // The copy meets no copy, an older one, or what the cycle before left.
+        const int start = random.between(0, 2);
+        if (start == 0) {
+            QFile::remove(destination);
+            found = Found::None;
+        } else if (start == 1) {
+            ASSERT_TRUE(replaceFile(destination, olderBytes));
+            found = Found::Older;
+        }
+        {
+            Child child({QStringLiteral("copy"), budget, backup, QStringLiteral("budget.bgd")});
+            ASSERT_EQ(child.readLine(), QByteArray("ready")) << child.failure().toStdString();
+            std::this_thread::sleep_for(std::chrono::microseconds(random.between(0, int(duration * 2))));
+            child.kill();
+        }
+        EXPECT_EQ(testing_support::fileBytes(budget), budgetBytes) << "the budget changed";
+        EXPECT_EQ(filesIn(dir.path()).filter(QStringLiteral("budget.bgd")), QStringList({"budget.bgd"}))
+            << "something was left beside the budget";
+
+        const QStringList files = filesIn(backup);
+        if (files.size() > 1 || (files.size() == 1 && files.front() != QLatin1String("budget.bgd")))
+            ++leftovers;
+        if (!QFileInfo::exists(destination)) {
+            ASSERT_EQ(found, Found::None) << "the copy that was there is lost";
+            ++absent;
+        } else if (testing_support::fileBytes(destination) == olderBytes) {
+            ASSERT_EQ(found, Found::Older) << "an older copy came back";
+            ++olderKept;
+        } else {
+            Database copy;
+            ASSERT_NO_THROW(copy = openBudgetForReading(destination));
+            ASSERT_EQ(integrity(copy), "ok");
+            ASSERT_EQ(rowCounts(copy), expected);
+            found = Found::Whole;
+            ++whole;
+        }
+
+        // Half the time the next copy is made here: it succeeds and leaves
+        // nothing beside the copy; otherwise the next killed one meets what
+        // this one left.
+        if (random.between(0, 1) == 1) {
+            const Database db = openBudget(budget);
+            ASSERT_NO_THROW(writeBudgetCopy(db, backup, QStringLiteral("budget.bgd")));
+            EXPECT_EQ(filesIn(backup), QStringList({"budget.bgd"})) << "a killed copy left a file behind";
+            found = Found::Whole;
+        }
+    }
+    std::printf("%d kills during security copies of %lld us: %d left no copy, %d the older one, %d a whole copy; "
+                "%d left a temporary file, removed by the next copy; the budget untouched\n",
+                cycles, static_cast<long long>(duration), absent, olderKept, whole, leftovers);
 }

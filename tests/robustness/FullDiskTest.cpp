@@ -1,5 +1,6 @@
 #include "budget/BudgetFile.h"
 #include "support/DamagedBudget.h"
+#include "tests/robustness/AppRun.h"
 #include "tests/robustness/Child.h"
 
 #include <QDir>
@@ -87,4 +88,46 @@ TEST(FullDisk, EveryWriteReportsTheFailureAndChangesNothing)
         std::printf("%s on a full disk: %s\n", c.name, outcome->constData());
     }
     EXPECT_NO_THROW(openBudget(budget).close());
+}
+
+// A budget opened through the File menu in a month that has no follow-up
+// rows yet, on a full disk: the rows cannot be written, so it is not
+// opened, and the message gives the reason on a second line; nothing changes.
+TEST(FullDisk, OpeningInAMonthWithoutFollowUpRowsSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString budget = dir.filePath("budget.bgd");
+    {
+        Database db = createBudget(budget);
+        db.exec("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food'), ('Rent')");
+        EnsureMonthFollowUp(db, "MARCH", 2026);
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkpath("app"));
+    const QMap<QString, QByteArray> before = treeBytes(dir.path());
+
+    robustness::ChildSetup setup;
+    setup.environment = QProcessEnvironment::systemEnvironment();
+    setup.environment.insert("BUDGORA_HOME", dir.filePath("app"));
+    setup.environment.insert("XDG_CONFIG_HOME", dir.filePath("app"));
+    for (const char* today : {"2026-04-02", "2026-03-15"}) {
+        SCOPED_TRACE(today);
+        const robustness::AppRun run = robustness::runApp(
+            {"--today", today, "--file-size-limit", "4096", "open", budget}, setup);
+        ASSERT_TRUE(run.endedWell) << run.failure.toStdString();
+        if (QByteArray(today) == "2026-03-15") {
+            // The month has its rows: nothing to write, the budget opens.
+            EXPECT_EQ(run.outcomeOf("open"), "opened");
+            continue;
+        }
+        EXPECT_EQ(run.outcomeOf("open"), "not opened");
+        const QStringList shown = run.dialogsOf("open");
+        ASSERT_EQ(shown.size(), 1);
+        const QStringList lines = shown.front().split('\n');
+        ASSERT_EQ(lines.size(), 2) << shown.front().toStdString();
+        EXPECT_EQ(lines[0], QStringLiteral("Information: ") + QString::fromLatin1(NotABudgetMessage));
+        EXPECT_TRUE(lines[1].startsWith("The follow-up of APRIL 2026 could not be written into it: "))
+            << lines[1].toStdString();
+        EXPECT_TRUE(treeBytes(dir.path()) == before) << "a file changed";
+        std::printf("opening in a month without follow-up rows on a full disk: %s\n", lines[1].toUtf8().constData());
+    }
 }

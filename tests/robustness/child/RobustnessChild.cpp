@@ -11,9 +11,18 @@
 //       come 2 ms apart
 //   robustness_child compact BUDGET TEMPORARY
 //       writes "ready", compacts the budget, writes "done 1" (or "done 0")
+//   robustness_child import BUDGET SOURCE
+//       writes "ready", then until killed: imports the expenses of SOURCE,
+//       writes "imported ADDED", takes the added expenses out again in one
+//       transaction and writes "undone"
+//   robustness_child copy BUDGET DIRECTORY NAME
+//       writes "ready", then writes the security copy of the budget into
+//       DIRECTORY as NAME again and again, writing "copied" after each
 //   robustness_child open BUDGET
 //       opens the budget as the program does (with the current month's
 //       follow-up rows) and writes "opened" or "refused REASON"
+//   robustness_child app STEP...
+//       the main window offscreen, driven step by step (see AppChild.h)
 //   robustness_child full LIMIT OPERATION ARGUMENTS...
 //       with no file allowed to grow past LIMIT bytes (RLIMIT_FSIZE, and
 //       SIGXFSZ ignored so that writes fail with EFBIG), runs one operation
@@ -29,6 +38,7 @@
 #include "budget/Session.h"
 #include "expenses/ExpenseSaving.h"
 #include "tests/robustness/Expenses.h"
+#include "tests/robustness/child/AppChild.h"
 
 #include <QByteArray>
 #include <QString>
@@ -88,6 +98,37 @@ int compact(const QString& budgetPath, const QString& temporaryPath)
     const bool done = budget::CompactBudget(db, budgetPath, temporaryPath);
     report(done ? "done 1" : "done 0");
     return 0;
+}
+
+int importForever(const QString& budgetPath, const QString& sourcePath)
+{
+    budget::Database db = budget::openBudget(budgetPath);
+    qint64 lastOwn = 0;
+    {
+        budget::Statement last = db.prepare(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM \"Dépenses\""));
+        last.next();
+        lastOwn = last.integer(0);
+    }
+    report("ready");
+    for (;;) {
+        const budget::ImportResult result = budget::importExpenses(db, sourcePath);
+        report("imported " + QByteArray::number(result.added));
+        budget::Transaction transaction(db);
+        db.prepare(QStringLiteral("DELETE FROM \"Dépenses\" WHERE rowid > ?1")).bind(1, lastOwn).run();
+        transaction.commit();
+        report("undone");
+    }
+}
+
+int copyForever(const QString& budgetPath, const QString& directory, const QString& name)
+{
+    // The budget open as the program has it, read and write.
+    const budget::Database db = budget::openBudget(budgetPath);
+    report("ready");
+    for (;;) {
+        budget::writeBudgetCopy(db, directory, name);
+        report("copied");
+    }
 }
 
 // One operation on a full disk; true when it says it succeeded.
@@ -154,6 +195,11 @@ int main(int argc, char** argv)
             return saveBesideAnother(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toLongLong());
         if (command == "compact" && argc == 4)
             return compact(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        if (command == "import" && argc == 4)
+            return importForever(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        if (command == "copy" && argc == 5)
+            return copyForever(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                               QString::fromLocal8Bit(argv[4]));
         if (command == "open" && argc == 3) {
             try {
                 budget::Database db = budget::openBudget(QString::fromLocal8Bit(argv[2]));
@@ -163,6 +209,12 @@ int main(int argc, char** argv)
                 report("refused " + QByteArray(error.what()).replace('\n', ' '));
             }
             return 0;
+        }
+        if (command == "app") {
+            QStringList arguments;
+            for (int i = 2; i < argc; ++i)
+                arguments << QString::fromLocal8Bit(argv[i]);
+            return robustness::runApp(argc, argv, arguments, report);
         }
         if (command == "full" && argc >= 4) {
             QStringList arguments;
@@ -174,7 +226,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "robustness_child: %s\n", error.what());
         return 2;
     }
-    std::fprintf(stderr, "usage: robustness_child save BUDGET FIRST | compact BUDGET TEMPORARY | "
+    std::fprintf(stderr, "usage: robustness_child save|share BUDGET FIRST | compact BUDGET TEMPORARY | "
+                         "import BUDGET SOURCE | copy BUDGET DIRECTORY NAME | open BUDGET | app STEP... | "
                          "full LIMIT OPERATION ARGUMENTS...\n");
     return 1;
 }
