@@ -140,6 +140,19 @@ void Database::fail(int code) const
         markDamaged();
         throw DbError(damageDescription(), code);
     }
+    // The two refusals a person can act on are said in their words.
+    if ((code & 0xff) == SQLITE_READONLY)
+        throw DbError(QStringLiteral("The budget file %1 can only be read, so nothing was saved into it.").arg(fileName()),
+                      code);
+    if ((code & 0xff) == SQLITE_FULL)
+        throw DbError(QStringLiteral("The disk holding the budget file %1 is full, so nothing was saved into it.")
+                          .arg(fileName()),
+                      code);
+    if (code == SQLITE_IOERR_WRITE)
+        throw DbError(QStringLiteral("The budget file %1 could not be written (is the disk full?), so nothing was "
+                                     "saved into it.")
+                          .arg(fileName()),
+                      code);
     const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(code));
     throw DbError(message, code);
 }

@@ -325,7 +325,7 @@ TEST_F(AutomatiqueTest, AReadOnlyBudgetReportsTheFailureOfBothWays)
     ASSERT_EQ(dialogs.shown.size(), 2u);
     for (const auto& shown : dialogs.shown) {
         EXPECT_EQ(shown.title, "ERROR");
-        EXPECT_TRUE(shown.text.contains("readonly")) << shown.text.toStdString();
+        EXPECT_TRUE(shown.text.contains("can only be read")) << shown.text.toStdString();
     }
     EXPECT_EQ(planning(), before);
     EXPECT_EQ(workspace.findWindow(WindowId::ManualPlanning), nullptr);

@@ -313,7 +313,7 @@ TEST_F(PlanificationTest, AReadOnlyBudgetShowsItsPlanningAndRefusesToWrite)
     open();
     ASSERT_EQ(dialogs.shown.size(), 1u); // the opening's snapshot
     EXPECT_EQ(dialogs.last()->title, "ERROR");
-    EXPECT_TRUE(dialogs.last()->text.contains("readonly")) << dialogs.last()->text.toStdString();
+    EXPECT_TRUE(dialogs.last()->text.contains("can only be read")) << dialogs.last()->text.toStdString();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(gridRows(), QStringList{"Food|80.00$|100.00$|Warning.|Your limit as been reached."});
     EXPECT_EQ(text("Label4_1"), "100.00$");

@@ -202,7 +202,7 @@ TEST(ReadOnly, ABudgetAndAnApplicationDirectoryThatCannotBeWrittenAreReadAndLeft
         const QStringList saving = run.dialogsOf(QStringLiteral("save"));
         ASSERT_EQ(saving.size(), 1);
         EXPECT_TRUE(saving.front().startsWith(QStringLiteral("ERROR: "))) << saving.front().toStdString();
-        EXPECT_TRUE(saving.front().contains(QStringLiteral("readonly"))) << saving.front().toStdString();
+        EXPECT_TRUE(saving.front().contains(QStringLiteral("can only be read"))) << saving.front().toStdString();
 
         // The options file, written when the date format changes: refused, said.
         const QStringList options = run.dialogsOf(QStringLiteral("dateformat"));
