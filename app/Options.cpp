@@ -1,8 +1,5 @@
 #include "app/Options.h"
 
-#include "platform/Services.h"
-
-#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
@@ -31,8 +28,6 @@ bool holdsControlCharacter(const QString& text)
 QString truthText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
 } // namespace
-
-QString optionsFilePath() { return QDir(platform::applicationDirectory()).filePath(QStringLiteral("Options.ini")); }
 
 QString ReadIniValue(const QString& section, const QString& key, const QString& defaultValue, const QString& path)
 {
