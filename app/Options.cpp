@@ -1,8 +1,5 @@
 #include "app/Options.h"
 
-#include "platform/Services.h"
-
-#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
@@ -28,11 +25,11 @@ bool holdsControlCharacter(const QString& text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
+bool readsBackWhole(const QString& value) { return !holdsControlCharacter(value) && value == value.trimmed(); }
+
 QString truthText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
 } // namespace
-
-QString optionsFilePath() { return QDir(platform::applicationDirectory()).filePath(QStringLiteral("Options.ini")); }
 
 QString ReadIniValue(const QString& section, const QString& key, const QString& defaultValue, const QString& path)
 {
@@ -65,9 +62,10 @@ void SaveOptions(const budget::Session& s, const QString& path)
     const budget::ColumnFlags& c = s.columns;
     const QStringList lines = {
         QStringLiteral("[Files]"),
-        // A path that would break the line is never written (opening and
-        // creating refuse such paths too).
-        QStringLiteral("LastFile=") + (holdsControlCharacter(s.budgetPath) ? QString() : s.budgetPath),
+        // A path that would not read back whole is never written: one that
+        // would break the line (opening and creating refuse such paths too),
+        // or one with blanks at either end, which reading drops.
+        QStringLiteral("LastFile=") + (readsBackWhole(s.budgetPath) ? s.budgetPath : QString()),
         QString(),
         QStringLiteral("[Date]"),
         QStringLiteral("DateType=") + s.dateFormat,

@@ -472,11 +472,14 @@ bool copyFileSynced(const QString& from, const QString& to)
     return true;
 }
 
+void checkOnReadOnlyConnection(const QString& target);
+
 // A journal beside the budget is the trace of a write that did not finish,
 // or of a budget copied back over a crashed one, whose journal then belongs
 // to another file. The budget and the journal are copied aside, SQLite
-// rolls the journal back, and the result must pass quick_check; otherwise
-// both are put back as they were and the open is refused.
+// rolls the journal back, and the result must pass quick_check and the
+// checks of opening; otherwise both are put back as they were and the open
+// is refused.
 void recoverLeftoverJournal(const QString& target)
 {
     const QString journal = target + QStringLiteral("-journal");
@@ -504,6 +507,14 @@ void recoverLeftoverJournal(const QString& target)
         sound = check.next() && check.text(0) == QLatin1String("ok") && !check.next();
     } catch (const DbError&) {
         sound = false;
+    }
+    // A rolled-back file that opening would refuse must not replace the budget.
+    if (sound && !QFileInfo::exists(journal)) {
+        try {
+            checkOnReadOnlyConnection(target);
+        } catch (const DbError&) {
+            sound = false;
+        }
     }
     // A journal still there was not rolled back (it was not hot: emptied,
     // or held by another program's transaction), so the file is unchanged.

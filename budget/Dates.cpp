@@ -83,16 +83,22 @@ std::optional<int> readNumber(const QString& text, int& pos, int minDigits, int 
     return value;
 }
 
-// Matches the longest month name at `pos`.
+// Matches the longest month name at `pos`. Of names of the same length,
+// the locale's own (as formatDate writes them, then standalone) come before
+// the English ones: "Mar" is May in some locales.
 std::optional<int> readMonthName(const QString& text, int& pos, const QLocale& locale, bool abbreviated)
 {
     const QLocale english(QLocale::English);
     const QLocale::FormatType type = abbreviated ? QLocale::ShortFormat : QLocale::LongFormat;
+    const auto names = [&](int source, int m) {
+        return source == 0 ? locale.monthName(m, type)
+                           : source == 1 ? locale.standaloneMonthName(m, type) : english.monthName(m, type);
+    };
     int bestMonth = 0;
     int bestLength = 0;
-    for (int m = 1; m <= 12; ++m) {
-        for (const QString& name : {locale.monthName(m, type), locale.standaloneMonthName(m, type),
-                                    english.monthName(m, type)}) {
+    for (int source = 0; source < 3; ++source) {
+        for (int m = 1; m <= 12; ++m) {
+            const QString name = names(source, m);
             if (name.size() > bestLength && text.mid(pos, name.size()).compare(name, Qt::CaseInsensitive) == 0) {
                 bestMonth = m;
                 bestLength = int(name.size());

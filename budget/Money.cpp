@@ -63,8 +63,11 @@ std::optional<Money> Money::parse(const QString& text, QChar decimalSeparator)
         return std::nullopt;
     for (int d = std::min(fractionDigits, 4); d < 4; ++d)
         fraction *= 10;
-    const std::int64_t units = std::int64_t(whole) * Scale + fraction;
-    return Money(negative ? -units : units);
+    // The largest whole part leaves room for only part of a fraction.
+    const Int128 units = whole * Scale + fraction;
+    if (units > std::numeric_limits<std::int64_t>::max())
+        return std::nullopt;
+    return Money(std::int64_t(negative ? -units : units));
 }
 
 Money Money::roundedToCents() const

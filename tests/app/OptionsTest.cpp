@@ -138,15 +138,20 @@ TEST(Options, ColumnFlagsFromTheFieldsSection)
     EXPECT_FALSE(app::readColumnFlags().showCity);
 }
 
-TEST(SaveOptions, NeverWritesAPathWithAControlCharacter)
+// A path the options file cannot give back whole is not remembered: the
+// next start then opens no budget rather than another file.
+TEST(SaveOptions, NeverWritesAPathThatWouldNotReadBackWhole)
 {
     AppEnvironment env;
     budget::Session s;
-    s.budgetPath = env.file("line\nLastFile=elsewhere.bgd");
-    app::SaveOptions(s);
-    EXPECT_TRUE(env.readFile(env.optionsPath()).startsWith("[Files]\r\nLastFile=\r\n[Date]") ||
-                env.readFile(env.optionsPath()).startsWith("[Files]\r\nLastFile=\r\n\r\n[Date]"));
-    EXPECT_EQ(app::ReadIniValue("Files", "LastFile", " ", env.optionsPath()), "");
+    for (const QString& path : {env.file("line\nLastFile=elsewhere.bgd"), env.file("Budget.bgd "),
+                                QStringLiteral(" ") + env.file("Budget.bgd"), env.file("Budget.bgd\u00a0")}) {
+        s.budgetPath = path;
+        app::SaveOptions(s);
+        EXPECT_TRUE(env.readFile(env.optionsPath()).startsWith("[Files]\r\nLastFile=\r\n\r\n[Date]"))
+            << path.toStdString();
+        EXPECT_EQ(app::ReadIniValue("Files", "LastFile", " ", env.optionsPath()), "") << path.toStdString();
+    }
 }
 
 TEST(Options, AnApplicationDirectoryNamedButMissingIsMade)

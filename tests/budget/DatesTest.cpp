@@ -28,8 +28,11 @@ TEST(Dates, EveryPatternReadsBackTheSameDate)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QLocale french(QLocale::French, QLocale::France);
-    for (const QLocale& locale : {english, french})
-        for (const QDate date : {QDate(1998, 1, 5), QDate(2026, 12, 31), QDate(2024, 2, 29), QDate(2001, 9, 13)})
+    // Teso abbreviates May as English abbreviates March: "Mar".
+    const QLocale teso(QLocale::Teso, QLocale::Uganda);
+    for (const QLocale& locale : {english, french, teso})
+        for (const QDate date : {QDate(1998, 1, 5), QDate(2026, 12, 31), QDate(2024, 2, 29), QDate(2001, 9, 13),
+                                 QDate(2028, 5, 3)})
             for (const QString& pattern : DateTypes()) {
                 const QString text = formatDate(date, pattern, locale);
                 EXPECT_EQ(parseDate(text, pattern, locale), date) << text.toStdString();

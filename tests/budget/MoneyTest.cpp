@@ -28,8 +28,12 @@ TEST(Money, ParsesBothSeparatorsAndRefusesOtherText)
     EXPECT_EQ(Money::parse("12.5", ','), Money::fromCents(1250));
     EXPECT_EQ(Money::parse("-0.01"), Money::fromCents(-1));
     EXPECT_EQ(Money::parse("3.33335"), Money::fromUnits(33334));
-    for (const char* bad : {"", "abc", "1.2.3", "-", "1e5", "99999999999999999999"})
+    for (const char* bad : {"", "abc", "1.2.3", "-", "1e5", "99999999999999999999", "922337203685477.5808",
+                            "-922337203685477.99999"})
         EXPECT_FALSE(Money::parse(bad).has_value()) << bad;
+    // The largest amounts held.
+    EXPECT_EQ(Money::parse("922337203685477.5807"), Money::fromUnits(INT64_MAX));
+    EXPECT_EQ(Money::parse("-922337203685477.58069"), Money::fromUnits(-INT64_MAX));
 }
 
 TEST(Money, ExactArithmeticAndShortText)

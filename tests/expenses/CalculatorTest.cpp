@@ -73,6 +73,8 @@ TEST(Calculator, Sequences)
         {"21000000E", '.', Outcome::TooLarge, nullptr},
         {"30000000E", '.', Outcome::Failed, nullptr},
         {"99999999999999*99999999E", '.', Outcome::Failed, "The amount is out of range."},
+        // The largest whole part money holds, with more fraction than fits.
+        {"922337203685477.9999+1E", '.', Outcome::Failed, "The amount is out of range."},
         {"12X", '.', Outcome::Cancelled, nullptr},
         {"12a#=", '.', Outcome::Continue, "12"},
     };
