@@ -241,8 +241,15 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
 void MDIForm1::RefreshStatusTotals()
 {
     const QDate today = platform::today();
-    status_->showTotals(
-        statusLineText(budget::computeStatusTotals(session_.db, today), today, session_.decimalSeparator));
+    // Called from every window's activation and deactivation: a budget whose
+    // sums cannot be read (damaged, or too slow to answer) shows the reason
+    // in place of figures rather than throwing out of an event handler.
+    try {
+        status_->showTotals(
+            statusLineText(budget::computeStatusTotals(session_.db, today), today, session_.decimalSeparator));
+    } catch (const budget::DbError& error) {
+        status_->showTotals(error.description());
+    }
 }
 
 void MDIForm1::showStatusLine(const QString& text) { status_->showLine(text); }

@@ -1,11 +1,12 @@
 #include "app/Options.h"
 
+#include "budget/NameRules.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
 #include <QStringList>
 
-#include <algorithm>
 #include <sys/stat.h>
 
 namespace app {
@@ -20,12 +21,7 @@ QString withoutTrailingBlanks(const QString& text)
     return text.left(end);
 }
 
-bool holdsControlCharacter(const QString& text)
-{
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
-}
-
-bool readsBackWhole(const QString& value) { return !holdsControlCharacter(value) && value == value.trimmed(); }
+bool readsBackWhole(const QString& value) { return !budget::holdsControlCharacter(value) && value == value.trimmed(); }
 
 QString truthText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 

@@ -89,3 +89,30 @@ TEST(ExpenseSave, CtrlQQuitsFromTheAmountBox)
     EXPECT_EQ(amount->text(), "0.00");
     EXPECT_EQ(env.quits, 1);
 }
+
+// Sums that cannot be read (an amount stored as words by another tool) are
+// never shown as figures: the status line says why, and moving between
+// windows, which refreshes it, goes on working.
+TEST(ExpenseSave, AStatusLineThatCannotBeSummedSaysWhy)
+{
+    AppEnvironment env;
+    const QString path = env.makeBudget(env.file(QStringLiteral("words.bgd")));
+    {
+        budget::Database db = budget::openBudget(path);
+        db.exec(QStringLiteral("INSERT INTO Mode VALUES ('Cash')"));
+        db.exec(QStringLiteral("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food')"));
+        db.exec(QStringLiteral("INSERT INTO \"Dépenses\" VALUES ('Food', '2026-03-02', 'twelve', 'Cash', NULL, NULL, NULL)"));
+    }
+    auto main = env.makeMainWindow();
+    main->show();
+    env.dialogs.fileAnswers = {path};
+    trigger(*main, "OuvrirBase");
+    auto* status = main->findChild<QWidget*>(QStringLiteral("Status1"))->findChild<QLabel*>(QStringLiteral("Label1"));
+    EXPECT_TRUE(status->text().contains(QStringLiteral("is damaged"))) << status->text().toStdString();
+    EXPECT_FALSE(status->text().contains(QStringLiteral("Yearly")));
+
+    trigger(*main, "Revenues");
+    trigger(*main, "Suivi");
+    trigger(*main, "AfficherDep");
+    EXPECT_TRUE(status->text().contains(QStringLiteral("is damaged"))) << status->text().toStdString();
+}
