@@ -17,16 +17,24 @@ struct Database::Watch {
     using Clock = std::chrono::steady_clock;
 
     std::chrono::milliseconds limit{0};
-    Clock::time_point stepEnd = Clock::time_point::max();
+    bool stepping = false;
+    // Taken at the first call of the handler within a step, so that the
+    // many short steps of a listing never read the clock.
+    std::optional<Clock::time_point> stepEnd;
     bool stepTooLong = false;
     std::function<bool()> interruptCheck;
 
     static int progress(void* self)
     {
         auto* watch = static_cast<Watch*>(self);
-        if (watch->stepEnd != Clock::time_point::max() && Clock::now() >= watch->stepEnd) {
-            watch->stepTooLong = true;
-            return 1;
+        if (watch->stepping) {
+            const Clock::time_point now = Clock::now();
+            if (!watch->stepEnd)
+                watch->stepEnd = now + watch->limit;
+            else if (now >= *watch->stepEnd) {
+                watch->stepTooLong = true;
+                return 1;
+            }
         }
         return watch->interruptCheck && watch->interruptCheck() ? 1 : 0;
     }
@@ -96,13 +104,13 @@ int Database::step(sqlite3_stmt* prepared) const
         return sqlite3_step(prepared);
     // Steps may nest (a function called by the engine may read): the
     // outermost one keeps its end.
-    const Watch::Clock::time_point outer = watch_->stepEnd;
-    if (outer == Watch::Clock::time_point::max()) {
-        watch_->stepEnd = Watch::Clock::now() + watch_->limit;
-        watch_->stepTooLong = false;
-    }
+    if (watch_->stepping)
+        return sqlite3_step(prepared);
+    watch_->stepping = true;
+    watch_->stepEnd.reset();
+    watch_->stepTooLong = false;
     const int rc = sqlite3_step(prepared);
-    watch_->stepEnd = outer;
+    watch_->stepping = false;
     return rc;
 }
 
