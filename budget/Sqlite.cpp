@@ -72,8 +72,12 @@ Database::~Database() { close(); }
 
 void Database::close()
 {
-    if (db_)
+    if (db_) {
+        // A statement left unfinalized keeps the connection alive past this
+        // point; it must not reach the handler's state freed below.
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
         sqlite3_close_v2(std::exchange(db_, nullptr));
+    }
     watch_.reset();
 }
 
@@ -148,7 +152,7 @@ void Database::fail(int code) const
         markDamaged();
         throw DbError(damageDescription(), code);
     }
-    // The two refusals a person can act on are said in their words.
+    // The refusals a person can act on are said in their words.
     if ((code & 0xff) == SQLITE_READONLY)
         throw DbError(QStringLiteral("The budget file %1 can only be read, so nothing was saved into it.").arg(fileName()),
                       code);

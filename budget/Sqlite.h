@@ -134,12 +134,12 @@ public:
 
     bool isNull(int column) const;
     QString text(int column) const;
+    std::optional<QString> optionalText(int column) const;
+    qint64 integer(int column) const;
     // Amounts and dates are read only in the forms the program writes
     // (whole ten-thousandths; 'YYYY-MM-DD'): any other stored form marks
     // the budget damaged and throws DbError. Null reads as 0 and as an
     // invalid date.
-    std::optional<QString> optionalText(int column) const;
-    qint64 integer(int column) const;
     Money money(int column) const;
     std::optional<Money> optionalMoney(int column) const;
     QDate date(int column) const;
