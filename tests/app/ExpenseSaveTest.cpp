@@ -4,7 +4,6 @@
 
 #include "platform/AmountEdit.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -74,15 +73,11 @@ TEST(ExpenseSave, SavingRefreshesTheStatusLineAfterThePlanningMessage)
 TEST(ExpenseSave, CtrlQQuitsFromTheAmountBox)
 {
     AppEnvironment env;
-    const QString path = env.makeBudget(env.file(QStringLiteral("home.bgd")));
-    auto main = env.makeMainWindow();
-    main->show();
-    env.dialogs.fileAnswers = {path};
-    trigger(*main, "OuvrirBase");
+    auto main = openInMainWindow(env, QStringLiteral("home.bgd"), {});
+    ASSERT_NE(main, nullptr);
     auto* form = main->findChild<QWidget*>(QStringLiteral("Form2"));
     ASSERT_NE(form, nullptr);
     auto* amount = form->findChild<platform::AmountEdit*>(QStringLiteral("TxtMontant"));
-    QApplication::setActiveWindow(main.get());
     amount->setFocus();
     ASSERT_TRUE(amount->hasFocus());
     QTest::keyClick(amount, Qt::Key_Q, Qt::ControlModifier);
@@ -96,17 +91,12 @@ TEST(ExpenseSave, CtrlQQuitsFromTheAmountBox)
 TEST(ExpenseSave, AStatusLineThatCannotBeSummedSaysWhy)
 {
     AppEnvironment env;
-    const QString path = env.makeBudget(env.file(QStringLiteral("words.bgd")));
-    {
-        budget::Database db = budget::openBudget(path);
-        db.exec(QStringLiteral("INSERT INTO Mode VALUES ('Cash')"));
-        db.exec(QStringLiteral("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food')"));
-        db.exec(QStringLiteral("INSERT INTO \"Dépenses\" VALUES ('Food', '2026-03-02', 'twelve', 'Cash', NULL, NULL, NULL)"));
-    }
-    auto main = env.makeMainWindow();
-    main->show();
-    env.dialogs.fileAnswers = {path};
-    trigger(*main, "OuvrirBase");
+    auto main = openInMainWindow(
+        env, QStringLiteral("words.bgd"),
+        QStringLiteral("INSERT INTO Mode VALUES ('Cash');"
+                       "INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food');"
+                       "INSERT INTO \"Dépenses\" VALUES ('Food', '2026-03-02', 'twelve', 'Cash', NULL, NULL, NULL)"));
+    ASSERT_NE(main, nullptr);
     auto* status = main->findChild<QWidget*>(QStringLiteral("Status1"))->findChild<QLabel*>(QStringLiteral("Label1"));
     EXPECT_TRUE(status->text().contains(QStringLiteral("is damaged"))) << status->text().toStdString();
     EXPECT_FALSE(status->text().contains(QStringLiteral("Yearly")));
