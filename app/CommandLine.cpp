@@ -22,6 +22,11 @@ CommandLine failure(const QString& message)
 
 QString versionLine() { return QStringLiteral("Budgora " BUDGORA_VERSION); }
 
+QString licenceNotice()
+{
+    return QStringLiteral("This program is free software under the GNU General Public License, version 3 or later.");
+}
+
 CommandLine parseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
@@ -59,7 +64,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     }
     if (parser.isSet(version)) {
         result.action = CommandLine::Action::Version;
-        result.output = versionLine() + QLatin1Char('\n');
+        result.output = versionLine() + QLatin1Char('\n') + licenceNotice() + QLatin1Char('\n');
         return result;
     }
     const QStringList files = parser.positionalArguments();

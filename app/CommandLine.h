@@ -21,6 +21,8 @@ struct CommandLine {
 
 // The program's name and version, as `--version` prints them.
 QString versionLine();
+// The one line that says under what licence the program is given.
+QString licenceNotice();
 
 // Reads the program's arguments, the program's own name first:
 // `budgora [--help] [--version] [FILE.bgd]`. Reads no file and starts

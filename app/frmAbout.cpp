@@ -1,6 +1,7 @@
 #include "app/frmAbout.h"
 
 #include "app/Artwork.h"
+#include "app/CommandLine.h"
 #include "app/WindowPlacement.h"
 #include "platform/Twips.h"
 #include "platform/Workspace.h"
@@ -38,6 +39,10 @@ frmAbout::frmAbout(platform::Workspace* workspace, QWidget* parent) : QDialog(pa
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
     lblDescription->setWordWrap(true);
 
+    auto* lblLicence = new QLabel(licenceNotice(), this);
+    lblLicence->setObjectName(QStringLiteral("lblLicence"));
+    lblLicence->setWordWrap(true);
+
     // Two lines make the separator: the desktop's colour above, white below.
     auto* Line1_1 = new QFrame(this);
     Line1_1->setObjectName(QStringLiteral("Line1_1"));
@@ -59,6 +64,8 @@ frmAbout::frmAbout(platform::Workspace* workspace, QWidget* parent) : QDialog(pa
     auto* texts = new QVBoxLayout;
     texts->addWidget(lblVersion);
     texts->addWidget(lblDescription);
+    texts->addSpacing(6);
+    texts->addWidget(lblLicence);
     texts->addStretch(1);
     auto* top = new QHBoxLayout;
     top->addWidget(picIcon, 0, Qt::AlignTop);

@@ -29,14 +29,16 @@ QStringList withProgram(const std::vector<const char*>& arguments)
 
 TEST(CommandLine, ReadsEachFormAsATableSays)
 {
+    const char* const VersionText =
+        "Budgora 2.0\nThis program is free software under the GNU General Public License, version 3 or later.\n";
     const std::vector<Case> cases = {
         {{}, Action::Run, "", 0, ""},
         {{"Family.bgd"}, Action::Run, "Family.bgd", 0, ""},
         {{"/home/ann/Été 2026.bgd"}, Action::Run, "/home/ann/Été 2026.bgd", 0, ""},
         {{"--", "-odd.bgd"}, Action::Run, "-odd.bgd", 0, ""},
-        {{"--version"}, Action::Version, "", 0, "Budgora 2.0\n"},
-        {{"-v"}, Action::Version, "", 0, "Budgora 2.0\n"},
-        {{"Family.bgd", "--version"}, Action::Version, "", 0, "Budgora 2.0\n"},
+        {{"--version"}, Action::Version, "", 0, VersionText},
+        {{"-v"}, Action::Version, "", 0, VersionText},
+        {{"Family.bgd", "--version"}, Action::Version, "", 0, VersionText},
         {{"--help"}, Action::Help, "", 0, "Usage: budgora [options] [FILE.bgd]"},
         {{"-h"}, Action::Help, "", 0, "--version"},
         {{"--help", "a.bgd", "b.bgd"}, Action::Help, "", 0, "--help"},

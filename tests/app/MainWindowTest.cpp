@@ -260,6 +260,8 @@ TEST(MainWindow, WizardPagesAndAboutWindow)
         EXPECT_EQ(about.windowTitle(), "About Budgora");
         EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(), "Version 2.0");
         EXPECT_TRUE(about.findChild<QLabel*>(QStringLiteral("lblDescription"))->text().endsWith("with Budgora. "));
+        EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("lblLicence"))->text(),
+                  "This program is free software under the GNU General Public License, version 3 or later.");
         auto* ok = about.findChild<QPushButton*>(QStringLiteral("cmdOK"));
         EXPECT_EQ(ok->text(), "&Ok");
         EXPECT_TRUE(ok->isDefault());

@@ -40,7 +40,7 @@ TEST(Program, AnswersTheCommandLineWithoutADisplay)
         QString errorStart;
     };
     const std::vector<Case> cases = {
-        {{QStringLiteral("--version")}, 0, QStringLiteral("Budgora 2.0\n"), {}},
+        {{QStringLiteral("--version")}, 0, QStringLiteral("Budgora 2.0\nThis program is free software under the GNU General Public License, version 3 or later.\n"), {}},
         {{QStringLiteral("--bogus")}, 2, {}, QStringLiteral("budgora: Unknown option 'bogus'.")},
         {{QStringLiteral("a.bgd"), QStringLiteral("b.bgd")}, 2, {}, QStringLiteral("budgora: one budget at a time")},
     };
