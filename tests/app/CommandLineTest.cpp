@@ -59,8 +59,11 @@ TEST(CommandLine, ReadsEachFormAsATableSays)
         EXPECT_EQ(result.budgetFile, QString::fromUtf8(c.budgetFile));
         EXPECT_EQ(result.exitStatus, c.exitStatus);
         EXPECT_TRUE(result.output.contains(QString::fromUtf8(c.outputHas))) << result.output.toStdString();
-        if (c.action == Action::Error || c.action == Action::Version) { // one line, ended
+        if (c.action == Action::Error) { // one line, ended
             EXPECT_EQ(result.output.count(QLatin1Char('\n')), 1) << result.output.toStdString();
+        }
+        if (c.action == Action::Version) { // the version and the licence, each a line
+            EXPECT_EQ(result.output.count(QLatin1Char('\n')), 2) << result.output.toStdString();
         }
         if (c.action == Action::Run) {
             EXPECT_TRUE(result.output.isEmpty());
