@@ -4,6 +4,7 @@
 #include "budget/Dates.h"
 #include "budget/Session.h"
 #include "planning/PlanningControls.h"
+#include "platform/Guarded.h"
 #include "platform/NamedControls.h"
 #include "planning/PlanningLogic.h"
 #include "planning/PlanningModel.h"
@@ -69,7 +70,9 @@ Planification::Planification(platform::Workspace& workspace, budget::Session& se
     showAmount(exceeded_, budget::Money(), session_.decimalSeparator);
     DBGrid1_AfterUpdate();
 
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { loadCurrentRow(); });
+    platform::connectGuarded(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                             QStringLiteral("The planning of the category could not be shown."),
+                             [this] { loadCurrentRow(); });
     if (model_->rowCount() > 0)
         grid_->setCurrentIndex(model_->index(0, 0));
 }
@@ -81,7 +84,8 @@ void Planification::reload()
     try {
         loadRows();
     } catch (const std::exception& error) {
-        reportFailure(describe(error));
+        if (!platform::toldByDamageNotice(error))
+            reportFailure(describe(error));
         return;
     }
     DBGrid1_AfterUpdate();
@@ -115,7 +119,8 @@ void Planification::showTotals()
             frame->adjustSize();
         }
     } catch (const std::exception& error) {
-        reportFailure(describe(error));
+        if (!platform::toldByDamageNotice(error))
+            reportFailure(describe(error));
     }
 }
 
@@ -126,7 +131,8 @@ void Planification::DBGrid1_AfterUpdate()
     try {
         SnapshotPlanning(session_.db, workspace_, budget::monthName(month.month), month.year);
     } catch (const std::exception& error) {
-        reportFailure(describe(error));
+        if (!platform::toldByDamageNotice(error))
+            reportFailure(describe(error));
     }
 }
 
@@ -171,7 +177,8 @@ void Planification::save()
             return;
         }
     } catch (const std::exception& error) {
-        reportFailure(describe(error));
+        if (!platform::toldByDamageNotice(error))
+            reportFailure(describe(error));
         return;
     }
     model_->replaceRow(current.row(), row);
