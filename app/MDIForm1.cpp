@@ -246,8 +246,9 @@ void MDIForm1::RefreshStatusTotals()
     // sums cannot be read (damaged, or too slow to answer) shows the reason
     // in place of figures rather than throwing out of an event handler.
     QString text;
-    const std::optional<QString> failure = platform::failureOf(
-        [&] { text = statusLineText(budget::computeStatusTotals(session_.db, today), today, session_.decimalSeparator); });
+    const std::optional<QString> failure = platform::failureOf([&] {
+        text = statusLineText(budget::computeStatusTotals(session_.db, today), today, session_.decimalSeparator);
+    });
     status_->showTotals(failure.value_or(text));
 }
 

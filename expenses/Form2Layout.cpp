@@ -206,7 +206,8 @@ void Form2::buildControls()
     connectGuarded(calendar, &QPushButton::clicked, this, CalendarFailure, [this] { openCalendar(); });
     connectGuarded(calculator, &QPushButton::clicked, this, CalculatorFailure, [this] { openCalculator(); });
     connectGuarded(amount_, &platform::AmountEdit::enterReleased, this, SaveFailure, [this] { SaveExpense(); });
-    connectGuarded(amount_, &platform::AmountEdit::doubleClicked, this, CalculatorFailure, [this] { openCalculator(); });
+    connectGuarded(amount_, &platform::AmountEdit::doubleClicked, this, CalculatorFailure,
+                   [this] { openCalculator(); });
     connectGuarded(categories_, &QListWidget::currentRowChanged, this, CategoryFailure, [this] { selectCategory(); });
     connectGuarded(purchaseDate_, &QComboBox::activated, this, DateTypeFailure,
                    [this](int index) { dateTypeChosen(index); });

@@ -90,7 +90,8 @@ void CheckPlanning(const budget::Database& db, const QString& category, QChar se
         shown = planningMessage(db, category, platform::today(), separator);
     } catch (const std::exception& error) {
         if (!platform::toldByDamageNotice(error))
-            platform::dialogs().information(parent, QStringLiteral("Information"), QString::fromStdString(error.what()));
+            platform::dialogs().information(parent, QStringLiteral("Information"),
+                                            QString::fromStdString(error.what()));
         return;
     }
     if (!shown)

@@ -107,7 +107,7 @@ void Planification::loadCurrentRow()
     exceededMessage_->setMessage(row.exceededMessage.value_or(QString()));
 }
 
-void Planification::showTotals()
+bool Planification::showTotals()
 {
     try {
         const budget::PlanningTotals totals = budget::planningTotals(session_.db);
@@ -121,12 +121,17 @@ void Planification::showTotals()
     } catch (const std::exception& error) {
         if (!platform::toldByDamageNotice(error))
             reportFailure(describe(error));
+        return false;
     }
+    return true;
 }
 
 void Planification::DBGrid1_AfterUpdate()
 {
-    showTotals();
+    // A budget whose totals cannot be read cannot record its planning
+    // either: one message says so.
+    if (!showTotals())
+        return;
     const budget::MonthYear month = currentMonth();
     try {
         SnapshotPlanning(session_.db, workspace_, budget::monthName(month.month), month.year);

@@ -83,7 +83,8 @@ Form1::Form1(platform::Workspace& workspace, budget::Session& session, QWidget* 
     highest_->setDecimalSeparator(session_.decimalSeparator);
 
     using platform::connectGuarded;
-    connectGuarded(allDates_, &QCheckBox::clicked, this, ListsFailure, [this](bool checked) { allDatesToggled(checked); });
+    connectGuarded(allDates_, &QCheckBox::clicked, this, ListsFailure,
+                   [this](bool checked) { allDatesToggled(checked); });
     connectGuarded(allAmounts_, &QCheckBox::clicked, this, ListsFailure,
                    [this](bool checked) { allAmountsToggled(checked); });
     for (QRadioButton* option : {days_, months_, years_})
@@ -413,7 +414,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonRelease:
         if (watched == to_ && to_->isEnabled())
-            QTimer::singleShot(0, this, [this] { platform::guarded(this, CalendarFailure, [this] { openCalendar(); }); });
+            QTimer::singleShot(0, this,
+                               [this] { platform::guarded(this, CalendarFailure, [this] { openCalendar(); }); });
         break;
     case QEvent::FocusIn:
         if (counter)
