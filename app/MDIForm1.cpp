@@ -17,6 +17,7 @@
 #include "budget/Dates.h"
 #include "budget/Session.h"
 #include "budget/Totals.h"
+#include "platform/Guarded.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
 
@@ -184,7 +185,7 @@ void MDIForm1::runEntry(const QString& entry)
     const auto found = commands_.find(entry);
     if (found != commands_.end()) {
         const platform::Command command = found->second; // the command may replace itself
-        runReportingFailures(this, [&] { command(*this); });
+        platform::runReportingFailures(this, [&] { command(*this); });
     }
     // A check mark shows the flag its entry stands for, whatever the click did.
     if (QAction* item = menuItem(entry); item && item->isCheckable())
@@ -244,12 +245,11 @@ void MDIForm1::RefreshStatusTotals()
     // Called from every window's activation and deactivation: a budget whose
     // sums cannot be read (damaged, or too slow to answer) shows the reason
     // in place of figures rather than throwing out of an event handler.
-    try {
-        status_->showTotals(
-            statusLineText(budget::computeStatusTotals(session_.db, today), today, session_.decimalSeparator));
-    } catch (const budget::DbError& error) {
-        status_->showTotals(error.description());
-    }
+    QString text;
+    const std::optional<QString> failure = platform::failureOf([&] {
+        text = statusLineText(budget::computeStatusTotals(session_.db, today), today, session_.decimalSeparator);
+    });
+    status_->showTotals(failure.value_or(text));
 }
 
 void MDIForm1::showStatusLine(const QString& text) { status_->showLine(text); }

@@ -1,5 +1,6 @@
 #include "app/WorkingWindows.h"
 
+#include "platform/Guarded.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
 
@@ -11,15 +12,6 @@
 namespace app {
 
 using platform::WindowId;
-
-void runReportingFailures(QWidget* owner, const std::function<void()>& command)
-{
-    try {
-        command();
-    } catch (const std::exception& error) {
-        platform::dialogs().information(owner, QStringLiteral("Information"), QString::fromStdString(error.what()));
-    }
-}
 
 WorkingWindows::WorkingWindows(QMdiArea& area, platform::Workspace& workspace) : area_(area), workspace_(workspace)
 {
@@ -80,7 +72,7 @@ bool WorkingWindows::open(WindowId id, bool silent)
         if (!build(id))
             return false;
     } catch (const std::exception& error) {
-        if (!silent)
+        if (!silent && !platform::toldByDamageNotice(error))
             platform::dialogs().information(workspace_.mainWidget(), QStringLiteral("Information"),
                                             QString::fromStdString(error.what()));
         return false;
@@ -159,7 +151,7 @@ void WorkingWindows::setActive(QMdiSubWindow* sub, bool active)
         if (window == sub)
             entries = kinds_[id].activeEntries;
     auto* working = dynamic_cast<platform::WorkingWindow*>(sub->widget());
-    runReportingFailures(workspace_.mainWidget(), [&] {
+    platform::runReportingFailures(workspace_.mainWidget(), [&] {
         if (active) {
             for (const QString& entry : entries)
                 workspace_.setMenuEnabled(entry, true);

@@ -14,11 +14,6 @@ class QMdiSubWindow;
 
 namespace app {
 
-// Runs a command of a menu, the toolbar or a window's activation: a failure
-// that the command leaves unhandled is shown in an information box owned by
-// `owner` instead of ending the program.
-void runReportingFailures(QWidget* owner, const std::function<void()>& command);
-
 // The working windows inside the main window's area: built by their factories
 // when first shown, kept while hidden, destroyed when closed. It follows which
 // one is active, tells the window (platform::WorkingWindow) and enables its

@@ -124,13 +124,15 @@ bool isDamageCode(int code)
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-void Database::markDamaged() const
+bool Database::markDamaged() const
 {
     if (damaged_)
-        return;
+        return false;
     damaged_ = true;
-    if (damageObserver_)
-        damageObserver_();
+    if (!damageObserver_)
+        return false;
+    damageObserver_();
+    return true;
 }
 
 QString Database::fileName() const
@@ -149,8 +151,8 @@ void Database::fail(int code) const
     if ((code & 0xff) == SQLITE_INTERRUPT && watch_ && watch_->stepTooLong)
         throw DbError(stepTooLongDescription(), code);
     if (isDamageCode(code)) {
-        markDamaged();
-        throw DbError(damageDescription(), code);
+        const bool announced = markDamaged();
+        throw DbError(damageDescription(), code, announced);
     }
     // The refusals a person can act on are said in their words.
     if ((code & 0xff) == SQLITE_READONLY)
@@ -296,8 +298,8 @@ qint64 Statement::integer(int column) const { return sqlite3_column_int64(stmt_,
 
 void Statement::refuseStoredForm() const
 {
-    db_->markDamaged();
-    throw DbError(db_->damageDescription(), SQLITE_CORRUPT);
+    const bool announced = db_->markDamaged();
+    throw DbError(db_->damageDescription(), SQLITE_CORRUPT, announced);
 }
 
 Money Statement::money(int column) const

@@ -20,13 +20,17 @@ namespace budget {
 // A refusal of the database engine, with the engine's own description.
 class DbError : public std::runtime_error {
 public:
-    explicit DbError(const QString& description, int code = 0)
-        : std::runtime_error(description.toStdString()), code_(code) {}
+    explicit DbError(const QString& description, int code = 0, bool damageAnnounced = false)
+        : std::runtime_error(description.toStdString()), code_(code), damageAnnounced_(damageAnnounced) {}
     QString description() const { return QString::fromStdString(what()); }
     int code() const { return code_; }
+    // True for the failure that found the file damaged, for which the
+    // database's damage observer was just called.
+    bool damageAnnounced() const { return damageAnnounced_; }
 
 private:
     int code_;
+    bool damageAnnounced_;
 };
 
 class Statement;
@@ -65,7 +69,8 @@ public:
     QString fileName() const;
 
     bool isDamaged() const { return damaged_; }
-    void markDamaged() const;
+    // True when this call marked it damaged and called the damage observer.
+    bool markDamaged() const;
     // Called once, when the database is first marked damaged (possibly from
     // inside a failing statement: the observer should only take note).
     void setDamageObserver(std::function<void()> observer) { damageObserver_ = std::move(observer); }

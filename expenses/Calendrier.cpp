@@ -1,5 +1,6 @@
 #include "expenses/Calendrier.h"
 
+#include "platform/Guarded.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
 
@@ -41,7 +42,10 @@ Calendrier::Calendrier(platform::Workspace& workspace, const budget::Session& se
         calendar_->setCurrentPage(date.year(), date.month());
     }
 
-    connect(calendar_, &QCalendarWidget::selectionChanged, this, &Calendrier::dateChanged);
+    // The chosen date goes into a window that may read the budget with it.
+    platform::connectGuarded(calendar_, &QCalendarWidget::selectionChanged, this,
+                             QStringLiteral("The date chosen in the calendar could not be used."),
+                             [this] { dateChanged(); });
     connect(calendar_, &QCalendarWidget::currentPageChanged, this, &Calendrier::pageChanged);
     connect(calendar_, &QCalendarWidget::clicked, this, &Calendrier::closeSoon);
     connect(calendar_, &QCalendarWidget::activated, this, &Calendrier::closeSoon);
@@ -119,7 +123,9 @@ void Calendrier::closeSoon()
         return;
     closing_ = true;
     // Closing destroys the pop-up: leave the event that asked for it first.
-    QTimer::singleShot(0, this, [this] { workspace_.closeWindow(platform::WindowId::Calendar); });
+    QTimer::singleShot(0, this, [this] {
+        platform::runReportingFailures(this, [this] { workspace_.closeWindow(platform::WindowId::Calendar); });
+    });
 }
 
 bool Calendrier::eventFilter(QObject* watched, QEvent* event)

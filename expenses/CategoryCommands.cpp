@@ -28,6 +28,8 @@ NameResult addNamed(const QString& answer, Add add)
     } catch (const budget::DbError& error) {
         if ((error.code() & 0xff) == SQLITE_CONSTRAINT)
             return {NameOutcome::Duplicate, {}};
+        if (error.damageAnnounced())
+            throw; // the damaged-budget notice tells it
         return {NameOutcome::Failed, error.description()};
     }
     return {NameOutcome::Added, {}};

@@ -34,6 +34,8 @@ struct NameResult {
 };
 
 // Checks the answer and adds the category (or payment mode) to the budget.
+// The failure that finds the budget damaged is thrown: the damaged-budget
+// notice tells it.
 NameResult addCategoryNamed(const budget::Database& db, const QString& answer);
 NameResult addModeNamed(const budget::Database& db, const QString& answer);
 

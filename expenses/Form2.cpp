@@ -6,6 +6,7 @@
 #include "budget/Session.h"
 #include "expenses/Form2Support.h"
 #include "platform/AmountEdit.h"
+#include "platform/Guarded.h"
 #include "platform/NamedControls.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
@@ -87,8 +88,9 @@ void Form2::activated()
         else
             workspace_.refreshStatusTotals();
     } catch (const std::exception& error) {
-        platform::dialogs().message(this, platform::MessageIcon::None, platform::MessageButtons::Ok, ApplicationTitle,
-                                    QStringLiteral("Activate: saisie dépense ") + describe(error));
+        if (!platform::toldByDamageNotice(error))
+            platform::dialogs().message(this, platform::MessageIcon::None, platform::MessageButtons::Ok,
+                                        ApplicationTitle, QStringLiteral("Activate: saisie dépense ") + describe(error));
     }
 }
 
@@ -116,8 +118,9 @@ void Form2::selectCategory()
         }
         modes_->setCurrentIndex(mode);
     } catch (const std::exception& error) {
-        platform::dialogs().message(this, platform::MessageIcon::None, platform::MessageButtons::Ok, ApplicationTitle,
-                                    QStringLiteral("List1_click: saisie dépense ") + describe(error));
+        if (!platform::toldByDamageNotice(error))
+            platform::dialogs().message(this, platform::MessageIcon::None, platform::MessageButtons::Ok,
+                                        ApplicationTitle, QStringLiteral("List1_click: saisie dépense ") + describe(error));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "expenses/Form2Support.h"
 #include "expenses/Message.h"
 #include "platform/AmountEdit.h"
+#include "platform/Guarded.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
 
@@ -44,7 +45,8 @@ void Form2::refillAll(QComboBox* list, bool stores)
     try {
         list->addItems(sortedNames(stores ? budget::allStores(session_.db) : budget::allCities(session_.db)));
     } catch (const std::exception& error) {
-        platform::dialogs().information(this, Information, describe(error));
+        if (!platform::toldByDamageNotice(error))
+            platform::dialogs().information(this, Information, describe(error));
     }
     list->setCurrentIndex(-1);
 }
@@ -165,8 +167,9 @@ void Form2::SaveExpense()
         selectCategory();
         workspace_.discardFollowUp();
     } catch (const std::exception& error) {
-        platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok,
-                                    QStringLiteral("ERROR"), describe(error));
+        if (!platform::toldByDamageNotice(error))
+            platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok,
+                                        QStringLiteral("ERROR"), describe(error));
         amount_->setFocus();
     }
 }
@@ -221,7 +224,8 @@ void Form2::EffacerCategorie()
         if (categories_->count() > 0)
             selectFirstCategory();
     } catch (const std::exception& error) {
-        platform::dialogs().information(this, Information, describe(error));
+        if (!platform::toldByDamageNotice(error))
+            platform::dialogs().information(this, Information, describe(error));
     }
 }
 
@@ -238,7 +242,8 @@ void Form2::EffacerMode()
         if (modes_->count() > 0)
             modes_->setCurrentIndex(0);
     } catch (const std::exception& error) {
-        platform::dialogs().information(this, Information, describe(error));
+        if (!platform::toldByDamageNotice(error))
+            platform::dialogs().information(this, Information, describe(error));
     }
 }
 } // namespace expenses

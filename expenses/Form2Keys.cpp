@@ -1,6 +1,8 @@
 #include "expenses/Form2.h"
 
+#include "expenses/Form2Support.h"
 #include "platform/AmountEdit.h"
+#include "platform/Guarded.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -10,6 +12,8 @@
 #include <QPlainTextEdit>
 
 namespace expenses {
+
+using namespace form2;
 
 namespace {
 
@@ -31,22 +35,22 @@ bool Form2::eventFilter(QObject* watched, QEvent* event)
         const bool released = type == QEvent::KeyRelease && !key->isAutoRepeat();
         if (watched == categories_ && released) {
             if (key->key() == Qt::Key_Insert)
-                AjouterCategorie();
+                platform::guarded(this, AddCategoryFailure, [this] { AjouterCategorie(); });
             else if (key->key() == Qt::Key_Delete)
-                EffacerCategorie();
+                platform::guarded(this, EraseCategoryFailure, [this] { EffacerCategorie(); });
         } else if (watched == modes_ && released) {
             if (isEnter(key))
                 amount_->setFocus();
             else if (key->key() == Qt::Key_Insert)
-                AjouterMode();
+                platform::guarded(this, AddModeFailure, [this] { AjouterMode(); });
             else if (key->key() == Qt::Key_Delete)
-                EffacerMode();
+                platform::guarded(this, EraseModeFailure, [this] { EffacerMode(); });
         } else if (watched == purchaseDate_ && type == QEvent::KeyPress && !purchaseDate_->currentText().isEmpty()) {
             // With a date shown, Enter opens the calendar and typed characters
             // are discarded; arrow keys still choose the date type and Tab
             // moves on.
             if (isEnter(key)) {
-                openCalendar();
+                platform::guarded(this, CalendarFailure, [this] { openCalendar(); });
                 return true;
             }
             if (!key->text().isEmpty() && key->text().front().isPrint())

@@ -5,6 +5,7 @@
 #include "platform/Pictures.h"
 #include "expenses/Form2Support.h"
 #include "platform/AmountEdit.h"
+#include "platform/Guarded.h"
 #include "platform/NamedControls.h"
 
 #include <QComboBox>
@@ -189,23 +190,27 @@ void Form2::buildControls()
 
     categoryMenu_ = new QMenu(this);
     categoryMenu_->setObjectName(QStringLiteral("Categories"));
-    QAction* addAction = categoryMenu_->addAction(QStringLiteral("Add a category"), this, &Form2::AjouterCategorie);
+    QAction* addAction = categoryMenu_->addAction(QStringLiteral("Add a category"));
     addAction->setObjectName(QStringLiteral("AjouterCategorie"));
-    QAction* eraseAction =
-        categoryMenu_->addAction(QStringLiteral("Erase the active category"), this, &Form2::EffacerCategorie);
+    QAction* eraseAction = categoryMenu_->addAction(QStringLiteral("Erase the active category"));
     eraseAction->setObjectName(QStringLiteral("EffacerCategorie"));
 
-    connect(addCategory, &QPushButton::clicked, this, &Form2::AjouterCategorie);
-    connect(eraseCategory, &QPushButton::clicked, this, &Form2::EffacerCategorie);
-    connect(addMode, &QPushButton::clicked, this, &Form2::AjouterMode);
-    connect(eraseMode, &QPushButton::clicked, this, &Form2::EffacerMode);
-    connect(save_, &QPushButton::clicked, this, &Form2::SaveExpense);
-    connect(calendar, &QPushButton::clicked, this, &Form2::openCalendar);
-    connect(calculator, &QPushButton::clicked, this, &Form2::openCalculator);
-    connect(amount_, &platform::AmountEdit::enterReleased, this, &Form2::SaveExpense);
-    connect(amount_, &platform::AmountEdit::doubleClicked, this, &Form2::openCalculator);
-    connect(categories_, &QListWidget::currentRowChanged, this, [this] { selectCategory(); });
-    connect(purchaseDate_, &QComboBox::activated, this, &Form2::dateTypeChosen);
+    using platform::connectGuarded;
+    connectGuarded(addAction, &QAction::triggered, this, AddCategoryFailure, [this] { AjouterCategorie(); });
+    connectGuarded(eraseAction, &QAction::triggered, this, EraseCategoryFailure, [this] { EffacerCategorie(); });
+    connectGuarded(addCategory, &QPushButton::clicked, this, AddCategoryFailure, [this] { AjouterCategorie(); });
+    connectGuarded(eraseCategory, &QPushButton::clicked, this, EraseCategoryFailure, [this] { EffacerCategorie(); });
+    connectGuarded(addMode, &QPushButton::clicked, this, AddModeFailure, [this] { AjouterMode(); });
+    connectGuarded(eraseMode, &QPushButton::clicked, this, EraseModeFailure, [this] { EffacerMode(); });
+    connectGuarded(save_, &QPushButton::clicked, this, SaveFailure, [this] { SaveExpense(); });
+    connectGuarded(calendar, &QPushButton::clicked, this, CalendarFailure, [this] { openCalendar(); });
+    connectGuarded(calculator, &QPushButton::clicked, this, CalculatorFailure, [this] { openCalculator(); });
+    connectGuarded(amount_, &platform::AmountEdit::enterReleased, this, SaveFailure, [this] { SaveExpense(); });
+    connectGuarded(amount_, &platform::AmountEdit::doubleClicked, this, CalculatorFailure,
+                   [this] { openCalculator(); });
+    connectGuarded(categories_, &QListWidget::currentRowChanged, this, CategoryFailure, [this] { selectCategory(); });
+    connectGuarded(purchaseDate_, &QComboBox::activated, this, DateTypeFailure,
+                   [this](int index) { dateTypeChosen(index); });
     connect(allStores_, &QComboBox::activated, this, [this] { chooseFromAll(allStores_, stores_); });
     connect(allCities_, &QComboBox::activated, this, [this] { chooseFromAll(allCities_, cities_); });
     connect(addStore, &QPushButton::clicked, this, [this] {

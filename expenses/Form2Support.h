@@ -18,6 +18,18 @@ inline const QString Information = QStringLiteral("Information");
 inline const QString ApplicationTitle = QStringLiteral("Budgora");
 inline constexpr int MaxDescriptionLength = 255;
 
+// What could not be done, when a control's work fails.
+inline const QString AddCategoryFailure = QStringLiteral("The category could not be added.");
+inline const QString EraseCategoryFailure = QStringLiteral("The category could not be erased.");
+inline const QString AddModeFailure = QStringLiteral("The payment mode could not be added.");
+inline const QString EraseModeFailure = QStringLiteral("The payment mode could not be erased.");
+inline const QString SaveFailure = QStringLiteral("The expense could not be saved.");
+inline const QString CategoryFailure =
+    QStringLiteral("The stores, cities and payment mode of the category could not be shown.");
+inline const QString DateTypeFailure = QStringLiteral("The new date format could not be applied everywhere.");
+inline const QString CalendarFailure = QStringLiteral("The calendar could not be opened.");
+inline const QString CalculatorFailure = QStringLiteral("The calculator could not be used.");
+
 inline QString describe(const std::exception& error) { return QString::fromStdString(error.what()); }
 
 // Lists are shown sorted: letter case aside, in the user's collation.

@@ -1,5 +1,6 @@
 #include "expenses/Message.h"
 
+#include "platform/Guarded.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
@@ -88,7 +89,9 @@ void CheckPlanning(const budget::Database& db, const QString& category, QChar se
     try {
         shown = planningMessage(db, category, platform::today(), separator);
     } catch (const std::exception& error) {
-        platform::dialogs().information(parent, QStringLiteral("Information"), QString::fromStdString(error.what()));
+        if (!platform::toldByDamageNotice(error))
+            platform::dialogs().information(parent, QStringLiteral("Information"),
+                                            QString::fromStdString(error.what()));
         return;
     }
     if (!shown)

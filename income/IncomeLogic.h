@@ -64,5 +64,10 @@ inline const QString ErrorTitle = QStringLiteral("ERROR");
 inline const QString DeletionTitle = QStringLiteral("Deletion of an income");
 inline const QString DeletionQuestion =
     QStringLiteral("Do you really want to erase this income? It will be unretrievable. ");
+// What could not be done, when a control's work fails.
+inline const QString ListingFailure = QStringLiteral("The income could not be listed.");
+inline const QString SaveFailure = QStringLiteral("The income could not be saved.");
+inline const QString EraseFailure = QStringLiteral("The income could not be erased.");
+inline const QString CalendarFailure = QStringLiteral("The calendar could not be opened.");
 
 } // namespace income

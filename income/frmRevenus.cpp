@@ -4,6 +4,7 @@
 #include "budget/Session.h"
 #include "income/IncomeModel.h"
 #include "platform/AmountEdit.h"
+#include "platform/Guarded.h"
 #include "platform/NamedControls.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
@@ -19,12 +20,6 @@
 #include <exception>
 
 namespace income {
-
-namespace {
-
-QString describe(const std::exception& error) { return QString::fromStdString(error.what()); }
-
-} // namespace
 
 frmRevenus::frmRevenus(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
     : QWidget(parent), workspace_(workspace), session_(session)
@@ -65,7 +60,10 @@ void frmRevenus::listIn(ListingMode mode)
         const platform::BusyCursor busy;
         loadRows();
     } catch (const std::exception& error) {
-        reportFailure(InformationTitle, describe(error));
+        // One message for the listing: the rows and their total stay as they were.
+        reportFailure(InformationTitle, error);
+        workspace_.refreshStatusTotals();
+        return;
     }
     DBGrid1_AfterUpdate();
 }
@@ -75,7 +73,7 @@ void frmRevenus::DBGrid1_AfterUpdate()
     try {
         total_->setText(incomeTotal(session_.db, mode_, platform::today()).toDisplayText(session_.decimalSeparator));
     } catch (const std::exception& error) {
-        reportFailure(InformationTitle, describe(error));
+        reportFailure(InformationTitle, error);
     }
     workspace_.refreshStatusTotals();
 }
@@ -119,7 +117,7 @@ void frmRevenus::save()
         addIncome(session_.db, NewIncome{source_->text(), description_->toPlainText(), date_, amount});
     } catch (const std::exception& error) {
         // The fields stay as typed.
-        reportFailure(ErrorTitle, describe(error));
+        reportFailure(ErrorTitle, error);
         return;
     }
     // The follow-up adds the income of each month: it is computed afresh.
@@ -143,7 +141,7 @@ void frmRevenus::erase()
     try {
         deleteIncome(session_.db, model_->incomeRow(row).rowid);
     } catch (const std::exception& error) {
-        reportFailure(InformationTitle, describe(error));
+        reportFailure(InformationTitle, error);
         return;
     }
     workspace_.discardFollowUp();
@@ -157,11 +155,13 @@ void frmRevenus::openCalendar()
     workspace_.showWindow(platform::WindowId::Calendar);
 }
 
-void frmRevenus::reportFailure(const QString& title, const QString& description)
+void frmRevenus::reportFailure(const QString& title, const std::exception& error)
 {
+    if (platform::toldByDamageNotice(error))
+        return;
     // Before the window is first shown, the message stands over the main window.
     QWidget* owner = isVisible() ? static_cast<QWidget*>(this) : workspace_.mainWidget();
-    platform::dialogs().information(owner, title, description);
+    platform::dialogs().information(owner, title, QString::fromStdString(error.what()));
 }
 
 void frmRevenus::showEvent(QShowEvent* event)
@@ -186,13 +186,13 @@ bool frmRevenus::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         if (watched == grid_ && event->type() == QEvent::KeyRelease && key->key() == Qt::Key_Delete &&
             !key->isAutoRepeat()) {
-            erase();
+            platform::guarded(this, EraseFailure, [this] { erase(); });
             return true;
         }
         if (watched == dateText_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             // Enter goes no further than the date: it opens the calendar.
             if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
-                openCalendar();
+                platform::guarded(this, CalendarFailure, [this] { openCalendar(); });
             return true;
         }
     }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <exception>
 
 class QLabel;
 class QLineEdit;
@@ -67,7 +68,8 @@ private:
     void buildControls();
     void loadRows();
     void clearEntry();
-    void reportFailure(const QString& title, const QString& description);
+    // Tells a failure in a box of that title, unless the damaged-budget notice tells it.
+    void reportFailure(const QString& title, const std::exception& error);
 
     platform::Workspace& workspace_;
     budget::Session& session_;

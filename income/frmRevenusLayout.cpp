@@ -2,6 +2,7 @@
 
 #include "income/IncomeModel.h"
 #include "platform/AmountEdit.h"
+#include "platform/Guarded.h"
 #include "platform/NamedControls.h"
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
@@ -59,12 +60,13 @@ void frmRevenus::buildControls()
     for (int i = 0; i < 3; ++i) {
         auto* option = new QRadioButton(QString::fromLatin1(captions[i]), history);
         option->setObjectName(QStringLiteral("Option1_%1").arg(i));
-        connect(option, &QRadioButton::clicked, this, [this, mode = modes[i]] { listIn(mode); });
+        platform::connectGuarded(option, &QRadioButton::clicked, this, ListingFailure,
+                                 [this, mode = modes[i]] { listIn(mode); });
         options_[std::size_t(i)] = option;
     }
     options_[2]->setChecked(true);
     delete_ = platform::pictureButton(history, QStringLiteral("Command1"), QStringLiteral("Delete the selected income"), Picture::Erase);
-    connect(delete_, &QPushButton::clicked, this, &frmRevenus::erase);
+    platform::connectGuarded(delete_, &QPushButton::clicked, this, EraseFailure, [this] { erase(); });
 
     grid_ = new QTableView(history);
     grid_->setObjectName(QStringLiteral("DBGrid1"));
@@ -148,7 +150,7 @@ void frmRevenus::buildControls()
     dateText_->installEventFilter(this);
     calendar_ = platform::pictureButton(entry, QStringLiteral("Command2"), QStringLiteral("Choose a new date with the calendar"),
                        Picture::Calendar);
-    connect(calendar_, &QPushButton::clicked, this, &frmRevenus::openCalendar);
+    platform::connectGuarded(calendar_, &QPushButton::clicked, this, CalendarFailure, [this] { openCalendar(); });
     auto* amountLabel = label(entry, QStringLiteral("Label1_3"), QStringLiteral("Amount received :"));
     amount_ = new platform::AmountEdit(entry);
     amount_->setObjectName(QStringLiteral("TxtMontant"));
@@ -159,10 +161,10 @@ void frmRevenus::buildControls()
     amount_->setAlignment(Qt::AlignRight);
     amount_->setMinimumWidth(amount_->fontMetrics().horizontalAdvance(QStringLiteral("9999999,99")) + 16);
     amount_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(amount_, &platform::AmountEdit::enterReleased, this, &frmRevenus::save);
+    platform::connectGuarded(amount_, &platform::AmountEdit::enterReleased, this, SaveFailure, [this] { save(); });
     save_ = platform::pictureButton(entry, QStringLiteral("BtnEnregistrer"), QStringLiteral("Save your new income"), Picture::Save);
     save_->setIconSize(QSize(24, 24));
-    connect(save_, &QPushButton::clicked, this, &frmRevenus::save);
+    platform::connectGuarded(save_, &QPushButton::clicked, this, SaveFailure, [this] { save(); });
     platform::nameByLabel(sourceLabel, source_);
     platform::nameByLabel(descriptionLabel, description_);
     platform::nameByLabel(dateLabel, dateText_);

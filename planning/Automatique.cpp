@@ -5,6 +5,7 @@
 #include "budget/Session.h"
 #include "planning/Planification.h"
 #include "planning/PlanningControls.h"
+#include "platform/Guarded.h"
 #include "platform/NamedControls.h"
 #include "planning/PlanningTexts.h"
 #include "platform/Services.h"
@@ -118,8 +119,9 @@ void Automatique::runCopy()
     try {
         CopyPlanning(session_.db, workspace_, *from, currentMonth());
     } catch (const std::exception& error) {
-        platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok, ErrorTitle,
-                                    describe(error));
+        if (!platform::toldByDamageNotice(error))
+            platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok,
+                                        ErrorTitle, describe(error));
         return;
     }
     platform::dialogs().information(finish(), InformationTitle, CopyDone);
@@ -140,8 +142,9 @@ void Automatique::runFromSpending()
     try {
         PlanFromExpenses(session_.db, workspace_, plan, *from, currentMonth());
     } catch (const std::exception& error) {
-        platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok, ErrorTitle,
-                                    describe(error));
+        if (!platform::toldByDamageNotice(error))
+            platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok,
+                                        ErrorTitle, describe(error));
         return;
     }
     platform::dialogs().information(finish(), InformationTitle, SpendingDone);
@@ -157,8 +160,9 @@ QWidget* Automatique::finish()
         // A new planning window reads, totals and records the new planning as it opens.
         workspace.showWindow(platform::WindowId::ManualPlanning);
     } catch (const std::exception& error) {
-        platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok, ErrorTitle,
-                                    describe(error));
+        if (!platform::toldByDamageNotice(error))
+            platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok,
+                                        ErrorTitle, describe(error));
     }
     workspace.closeWindow(platform::WindowId::AutoPlanning);
     auto* planning = qobject_cast<Planification*>(workspace.findWindow(platform::WindowId::ManualPlanning));
@@ -179,7 +183,8 @@ void Automatique::activated()
         } catch (const std::exception& error) {
             copyMonths_->clear();
             spendingMonths_->clear();
-            platform::dialogs().information(this, InformationTitle, describe(error));
+            if (!platform::toldByDamageNotice(error))
+                platform::dialogs().information(this, InformationTitle, describe(error));
         }
     }
     selectWay(true);

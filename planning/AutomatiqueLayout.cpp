@@ -1,6 +1,7 @@
 #include "planning/Automatique.h"
 
 #include "planning/PlanningControls.h"
+#include "platform/Guarded.h"
 #include "platform/NamedControls.h"
 
 #include <QButtonGroup>
@@ -174,7 +175,8 @@ void Automatique::buildControls()
     connect(spendingMonths_, &QListWidget::currentRowChanged, this, [this] { selectWay(false); });
     for (int i = 0; i < 2; ++i)
         connect(percent_[i], &QScrollBar::valueChanged, this, [this, i] { percentChanged(i); });
-    connect(activate_, &QPushButton::clicked, this, &Automatique::Command1_Click);
+    platform::connectGuarded(activate_, &QPushButton::clicked, this, QStringLiteral("The planning could not be made."),
+                             [this] { Command1_Click(); });
 }
 
 } // namespace planning

@@ -111,5 +111,8 @@ inline const QString NoExpenseInBudget =
     QStringLiteral("Impossible to make a follow-up because there is no expense in the database: ");
 inline const QString FullFillMarker = QStringLiteral("******");
 inline const QString StepMarker = QStringLiteral("*****");
+// What could not be done, when a control's work fails.
+inline const QString StepFailure = QStringLiteral("The follow-up could not move to another month.");
+inline const QString DrillDownFailure = QStringLiteral("The expenses of that amount could not be listed.");
 
 } // namespace planning

@@ -4,6 +4,7 @@
 #include "budget/Dates.h"
 #include "budget/Session.h"
 #include "planning/PlanningControls.h"
+#include "platform/Guarded.h"
 #include "platform/NamedControls.h"
 #include "planning/PlanningLogic.h"
 #include "planning/PlanningModel.h"
@@ -69,7 +70,9 @@ Planification::Planification(platform::Workspace& workspace, budget::Session& se
     showAmount(exceeded_, budget::Money(), session_.decimalSeparator);
     DBGrid1_AfterUpdate();
 
-    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { loadCurrentRow(); });
+    platform::connectGuarded(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                             QStringLiteral("The planning of the category could not be shown."),
+                             [this] { loadCurrentRow(); });
     if (model_->rowCount() > 0)
         grid_->setCurrentIndex(model_->index(0, 0));
 }
@@ -81,7 +84,8 @@ void Planification::reload()
     try {
         loadRows();
     } catch (const std::exception& error) {
-        reportFailure(describe(error));
+        if (!platform::toldByDamageNotice(error))
+            reportFailure(describe(error));
         return;
     }
     DBGrid1_AfterUpdate();
@@ -103,7 +107,7 @@ void Planification::loadCurrentRow()
     exceededMessage_->setMessage(row.exceededMessage.value_or(QString()));
 }
 
-void Planification::showTotals()
+bool Planification::showTotals()
 {
     try {
         const budget::PlanningTotals totals = budget::planningTotals(session_.db);
@@ -115,18 +119,25 @@ void Planification::showTotals()
             frame->adjustSize();
         }
     } catch (const std::exception& error) {
-        reportFailure(describe(error));
+        if (!platform::toldByDamageNotice(error))
+            reportFailure(describe(error));
+        return false;
     }
+    return true;
 }
 
 void Planification::DBGrid1_AfterUpdate()
 {
-    showTotals();
+    // A budget whose totals cannot be read cannot record its planning
+    // either: one message says so.
+    if (!showTotals())
+        return;
     const budget::MonthYear month = currentMonth();
     try {
         SnapshotPlanning(session_.db, workspace_, budget::monthName(month.month), month.year);
     } catch (const std::exception& error) {
-        reportFailure(describe(error));
+        if (!platform::toldByDamageNotice(error))
+            reportFailure(describe(error));
     }
 }
 
@@ -171,7 +182,8 @@ void Planification::save()
             return;
         }
     } catch (const std::exception& error) {
-        reportFailure(describe(error));
+        if (!platform::toldByDamageNotice(error))
+            reportFailure(describe(error));
         return;
     }
     model_->replaceRow(current.row(), row);

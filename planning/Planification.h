@@ -62,7 +62,8 @@ private:
     void loadRows();
     // DBGrid1 row change: the current row into the frame.
     void loadCurrentRow();
-    void showTotals();
+    // False, once told, when the totals cannot be read.
+    bool showTotals();
     void reportFailure(const QString& description);
     budget::PlanningRow frameRow(const budget::PlanningRow& current) const;
 

@@ -1,6 +1,7 @@
 #include "planning/Planification.h"
 
 #include "planning/PlanningControls.h"
+#include "platform/Guarded.h"
 #include "platform/NamedControls.h"
 #include "planning/PlanningModel.h"
 #include "platform/AmountEdit.h"
@@ -202,7 +203,8 @@ void Planification::buildControls()
     for (qsizetype i = 1; i < readingOrder.size(); ++i)
         setTabOrder(readingOrder[i - 1], readingOrder[i]);
 
-    connect(save_, &QPushButton::clicked, this, &Planification::save);
+    platform::connectGuarded(save_, &QPushButton::clicked, this, QStringLiteral("The planning could not be saved."),
+                             [this] { save(); });
     // Enter in an amount box moves on, as Tab does.
     for (platform::AmountEdit* box : {warning_, exceeded_})
         connect(box, &platform::AmountEdit::enterPressed, this, [this] { focusNextChild(); });

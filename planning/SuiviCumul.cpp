@@ -3,6 +3,7 @@
 #include "budget/Dates.h"
 #include "budget/Session.h"
 #include "planning/FollowUpModel.h"
+#include "platform/Guarded.h"
 #include "platform/NamedControls.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
@@ -134,7 +135,8 @@ void SuiviCumul::step(int value)
         }
         totals = followUpTotals(session_.db, entering);
     } catch (const std::exception& error) {
-        informationMessage(QString::fromStdString(error.what()));
+        if (!platform::toldByDamageNotice(error))
+            informationMessage(QString::fromStdString(error.what()));
         return;
     }
 
@@ -191,7 +193,8 @@ void SuiviCumul::drillDown(int entry, const std::optional<QString>& category)
             return drillDownStatistics(statistics, separator);
         });
     } catch (const std::exception& error) {
-        informationMessage(QString::fromStdString(error.what()));
+        if (!platform::toldByDamageNotice(error))
+            informationMessage(QString::fromStdString(error.what()));
     }
 }
 
@@ -272,7 +275,7 @@ bool SuiviCumul::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (int k = 0; k < 8; ++k) {
             if (watched == totals_[std::size_t(k)]) {
-                drillDownTotal(k);
+                platform::guarded(this, DrillDownFailure, [this, k] { drillDownTotal(k); });
                 return true;
             }
         }

@@ -1,6 +1,7 @@
 #include "planning/SuiviCumul.h"
 
 #include "planning/FollowUpModel.h"
+#include "platform/Guarded.h"
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
 
@@ -71,7 +72,8 @@ void SuiviCumul::buildControls()
     scroll_->setAccessibleName(QStringLiteral("Move between months"));
     scroll_->setMinimumWidth(platform::twipsToPixels(3000));
     moveCaption->setBuddy(scroll_);
-    connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) { step(StepsBack - value); });
+    platform::connectGuarded(scroll_, &QScrollBar::valueChanged, this, StepFailure,
+                             [this](int value) { step(StepsBack - value); });
 
     QFont bold = font();
     bold.setBold(true);
@@ -103,8 +105,8 @@ void SuiviCumul::buildControls()
     grid_->setMouseTracking(true);
     grid_->viewport()->setMouseTracking(true);
     grid_->viewport()->installEventFilter(this);
-    connect(grid_, &QTableView::doubleClicked, this,
-            [this](const QModelIndex& index) { drillDownCell(index.row(), index.column()); });
+    platform::connectGuarded(grid_, &QTableView::doubleClicked, this, DrillDownFailure,
+                             [this](const QModelIndex& index) { drillDownCell(index.row(), index.column()); });
 
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSizeF(8.25);

@@ -3,6 +3,7 @@
 #include "budget/Dates.h"
 #include "budget/Session.h"
 #include "platform/AmountEdit.h"
+#include "platform/Guarded.h"
 #include "platform/NamedControls.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
@@ -30,6 +31,11 @@ namespace search {
 namespace {
 
 const QString Information = QStringLiteral("Information");
+// What could not be done, when a control's work fails.
+const QString ListsFailure =
+    QStringLiteral("The lists of categories and payment modes could not be brought up to date.");
+const QString SearchFailure = QStringLiteral("The search could not be run.");
+const QString CalendarFailure = QStringLiteral("The calendar could not be opened.");
 
 // Fills a list with unchecked names, sorted for the reader (letter case
 // aside, in the user's collation).
@@ -76,18 +82,23 @@ Form1::Form1(platform::Workspace& workspace, budget::Session& session, QWidget* 
     lowest_->setDecimalSeparator(session_.decimalSeparator);
     highest_->setDecimalSeparator(session_.decimalSeparator);
 
-    connect(allDates_, &QCheckBox::clicked, this, &Form1::allDatesToggled);
-    connect(allAmounts_, &QCheckBox::clicked, this, &Form1::allAmountsToggled);
+    using platform::connectGuarded;
+    connectGuarded(allDates_, &QCheckBox::clicked, this, ListsFailure,
+                   [this](bool checked) { allDatesToggled(checked); });
+    connectGuarded(allAmounts_, &QCheckBox::clicked, this, ListsFailure,
+                   [this](bool checked) { allAmountsToggled(checked); });
     for (QRadioButton* option : {days_, months_, years_})
-        connect(option, &QRadioButton::clicked, this, &Form1::RecomputeSearchRange);
-    connect(dayCount_, &QScrollBar::valueChanged, this, [this] { counterMoved(0); });
-    connect(monthCount_, &QScrollBar::valueChanged, this, [this] { counterMoved(2); });
-    connect(yearCount_, &QScrollBar::valueChanged, this, [this] { counterMoved(3); });
-    connect(calendar_, &QToolButton::clicked, this, &Form1::openCalendar);
-    connect(search_, &QPushButton::clicked, this, &Form1::RunSearch);
-    connect(defaults_, &QPushButton::clicked, this, &Form1::restoreDefaults);
-    connect(categories_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { listClicked(categories_, item); });
-    connect(modes_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { listClicked(modes_, item); });
+        connectGuarded(option, &QRadioButton::clicked, this, ListsFailure, [this] { RecomputeSearchRange(); });
+    connectGuarded(dayCount_, &QScrollBar::valueChanged, this, ListsFailure, [this] { counterMoved(0); });
+    connectGuarded(monthCount_, &QScrollBar::valueChanged, this, ListsFailure, [this] { counterMoved(2); });
+    connectGuarded(yearCount_, &QScrollBar::valueChanged, this, ListsFailure, [this] { counterMoved(3); });
+    connectGuarded(calendar_, &QToolButton::clicked, this, CalendarFailure, [this] { openCalendar(); });
+    connectGuarded(search_, &QPushButton::clicked, this, SearchFailure, [this] { RunSearch(); });
+    connectGuarded(defaults_, &QPushButton::clicked, this, ListsFailure, [this] { restoreDefaults(); });
+    connectGuarded(categories_, &QListWidget::itemClicked, this, ListsFailure,
+                   [this](QListWidgetItem* item) { listClicked(categories_, item); });
+    connectGuarded(modes_, &QListWidget::itemClicked, this, ListsFailure,
+                   [this](QListWidgetItem* item) { listClicked(modes_, item); });
     for (QLineEdit* box : {description_, store_, city_}) {
         box->installEventFilter(this);
         // Typed or pasted, an apostrophe never stays in a keyword.
@@ -303,7 +314,8 @@ void Form1::RunSearch()
             platform::dialogs().information(this, QStringLiteral("Check your search criteria well."),
                                             QStringLiteral("No expense corresponds to your request."));
     } catch (const std::exception& error) {
-        platform::dialogs().information(this, QStringLiteral("ERROR"), QString::fromStdString(error.what()));
+        if (!platform::toldByDamageNotice(error))
+            platform::dialogs().information(this, QStringLiteral("ERROR"), QString::fromStdString(error.what()));
     }
 }
 
@@ -366,7 +378,7 @@ void Form1::keyPressEvent(QKeyEvent* event)
 {
     // Enter runs the search from any control that leaves it alone.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        RunSearch();
+        platform::guarded(this, SearchFailure, [this] { RunSearch(); });
         return;
     }
     QWidget::keyPressEvent(event);
@@ -402,7 +414,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonRelease:
         if (watched == to_ && to_->isEnabled())
-            QTimer::singleShot(0, this, &Form1::openCalendar);
+            QTimer::singleShot(0, this,
+                               [this] { platform::guarded(this, CalendarFailure, [this] { openCalendar(); }); });
         break;
     case QEvent::FocusIn:
         if (counter)
@@ -414,7 +427,8 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         if (counter)
             showCounterFocus(watched, false);
         else
-            controlLeft(watched, static_cast<QFocusEvent*>(event)->reason());
+            platform::guarded(this, ListsFailure,
+                              [&] { controlLeft(watched, static_cast<QFocusEvent*>(event)->reason()); });
         break;
     default:
         break;

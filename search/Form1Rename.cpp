@@ -4,6 +4,7 @@
 
 #include "budget/NameRules.h"
 #include "budget/Session.h"
+#include "platform/Guarded.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
 #include "search/SearchLogic.h"
@@ -90,7 +91,8 @@ void Form1::listClicked(QListWidget* list, QListWidgetItem* item)
         else
             budget::renameMode(session_.db, oldName, answer);
     } catch (const std::exception& error) {
-        platform::dialogs().information(this, Information, QString::fromStdString(error.what()));
+        if (!platform::toldByDamageNotice(error))
+            platform::dialogs().information(this, Information, QString::fromStdString(error.what()));
         return;
     }
     // The entry window builds its lists afresh when next shown.

@@ -1,6 +1,7 @@
 #include "search/Form3.h"
 
 #include "budget/Session.h"
+#include "platform/Guarded.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
 #include "search/ResultsModel.h"
@@ -44,7 +45,9 @@ Form3::Form3(platform::Workspace& workspace, budget::Session& session, QWidget* 
     grid_->horizontalHeader()->setHighlightSections(false);
     grid_->installEventFilter(this);
     grid_->viewport()->installEventFilter(this);
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, &Form3::sortByColumn);
+    platform::connectGuarded(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                             QStringLiteral("The results could not be sorted."),
+                             [this](int column) { sortByColumn(column); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -130,7 +133,8 @@ bool Form3::eventFilter(QObject* watched, QEvent* event)
     if (watched == grid_ && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Delete && !key->isAutoRepeat()) {
-            EraseActiveExpense();
+            platform::guarded(this, QStringLiteral("The erasure of the expense could not be completed."),
+                              [this] { EraseActiveExpense(); });
             return true;
         }
     }

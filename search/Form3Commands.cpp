@@ -4,6 +4,7 @@
 
 #include "budget/Expenses.h"
 #include "budget/Session.h"
+#include "platform/Guarded.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
 #include "search/ResultsModel.h"
@@ -53,7 +54,8 @@ void Form3::EraseActiveExpense()
     try {
         budget::deleteExpense(session_.db, *rowid);
     } catch (const std::exception& error) {
-        platform::dialogs().information(this, Information, QString::fromStdString(error.what()));
+        if (!platform::toldByDamageNotice(error))
+            platform::dialogs().information(this, Information, QString::fromStdString(error.what()));
         focusGrid();
         return;
     }

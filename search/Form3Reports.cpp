@@ -3,6 +3,7 @@
 #include "search/Form3.h"
 
 #include "budget/Session.h"
+#include "platform/Guarded.h"
 #include "platform/Services.h"
 #include "platform/Spreadsheet.h"
 #include "platform/UserDialogs.h"
@@ -31,14 +32,18 @@ void deliver(QWidget* owner, const QString& path, const std::function<void(const
 {
     const QString shownPath = QDir::toNativeSeparators(path);
     QString failure;
+    bool toldByNotice = false;
     {
         const platform::BusyCursor busy;
         try {
             write(path);
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
+            toldByNotice = platform::toldByDamageNotice(error);
         }
     }
+    if (toldByNotice)
+        return;
     if (!failure.isEmpty()) {
         platform::dialogs().information(owner, Information,
                                         QStringLiteral("%1 could not be written.\n%2").arg(shownPath, failure));
@@ -120,7 +125,8 @@ void Form3::graph()
             return;
         }
     } catch (const std::exception& error) {
-        platform::dialogs().information(this, Information, QString::fromUtf8(error.what()));
+        if (!platform::toldByDamageNotice(error))
+            platform::dialogs().information(this, Information, QString::fromUtf8(error.what()));
         return;
     }
     if (categories.isEmpty()) {

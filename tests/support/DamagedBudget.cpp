@@ -88,6 +88,28 @@ void damagePage(const QString& path, int page)
     file.write(QByteArray(size, '\xee'));
 }
 
+void damageEveryTable(const QString& path)
+{
+    std::vector<int> pages;
+    {
+        RawConnection raw(path);
+        pages = raw.integers("SELECT pageno FROM dbstat WHERE name NOT IN ('sqlite_schema', 'sqlite_master')");
+    }
+    for (const int page : pages)
+        damagePage(path, page);
+    // The file change counter (4 bytes, big-endian, at offset 24) tells an
+    // open connection that its cached pages are stale.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(24))
+        throw std::runtime_error("cannot mark the budget changed");
+    QByteArray counter = file.read(4);
+    if (counter.size() != 4)
+        throw std::runtime_error("cannot mark the budget changed");
+    counter[3] = char(counter[3] + 1);
+    file.seek(24);
+    file.write(counter);
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile file(path);

@@ -21,6 +21,12 @@ int rootPageOf(const QString& path, const QString& table);
 // touching the file's header.
 void damagePage(const QString& path, int page);
 
+// Overwrites every page of the budget's tables and indexes with garbage (its
+// schema stays readable) and counts the file as changed, so that a
+// connection that has it open reads the pages afresh: the next statement of
+// that connection that reads a table fails as damaged.
+void damageEveryTable(const QString& path);
+
 QByteArray fileBytes(const QString& path);
 
 } // namespace testing_support
