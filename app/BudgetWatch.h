@@ -1,6 +1,6 @@
 #pragma once
 
-#include "budget/BudgetFile.h"
+#include "budget/IntegrityCheck.h"
 
 #include <QObject>
 #include <QStringList>

@@ -13,6 +13,7 @@
 #include "app/frmAbout.h"
 #include "app/frmWizard.h"
 #include "budget/BudgetFile.h"
+#include "budget/Compaction.h"
 #include "budget/BudgetLock.h"
 #include "budget/Dates.h"
 #include "budget/Session.h"
