@@ -2,8 +2,6 @@
 
 #include "app/Artwork.h"
 #include "app/BudgetCommands.h"
-#include "app/BudgetTransfers.h"
-#include "app/BudgetWatch.h"
 #include "app/MainMenus.h"
 #include "app/MainToolbar.h"
 #include "app/Options.h"
@@ -18,6 +16,7 @@
 #include "budget/Dates.h"
 #include "budget/Session.h"
 #include "budget/Totals.h"
+#include "transfers/BudgetWatch.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
 
@@ -166,7 +165,6 @@ void MDIForm1::buildMenus()
     own("Wizard", &MDIForm1::showWizard);
     own("Propos", &MDIForm1::Propos);
     own("visit", &MDIForm1::visit);
-    installBudgetTransfers(*this, session_);
 }
 
 void MDIForm1::addCommand(const QString& entry, platform::Command command)
@@ -268,10 +266,10 @@ void MDIForm1::showOpenBudgetTools()
     syncFieldChecks();
 }
 
-BudgetWatch& MDIForm1::budgetWatch()
+transfers::BudgetWatch& MDIForm1::budgetWatch()
 {
     if (!watch_)
-        watch_ = new BudgetWatch(*this, session_);
+        watch_ = new transfers::BudgetWatch(*this, session_);
     return *watch_;
 }
 

@@ -14,7 +14,7 @@ namespace budget {
 struct Session;
 }
 
-namespace app {
+namespace transfers {
 
 // Looks after the open budget for the main window. Once the window is up it
 // runs the budget's integrity check on a thread of its own (a second,
@@ -58,4 +58,4 @@ private:
     QStringList notices_;
 };
 
-} // namespace app
+} // namespace transfers

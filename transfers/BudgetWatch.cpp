@@ -1,4 +1,4 @@
-#include "app/BudgetWatch.h"
+#include "transfers/BudgetWatch.h"
 
 #include "budget/Session.h"
 #include "platform/Services.h"
@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace app {
+namespace transfers {
 
 namespace {
 
@@ -159,4 +159,4 @@ bool BudgetWatch::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace app
+} // namespace transfers

@@ -4,11 +4,11 @@
 #include "AppFixtures.h"
 
 #include "app/BudgetCommands.h"
-#include "app/BudgetWatch.h"
 #include "app/Options.h"
 #include "budget/BudgetLock.h"
 #include "platform/AmountEdit.h"
 #include "support/DamagedBudget.h"
+#include "transfers/BudgetWatch.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -108,7 +108,7 @@ TEST(DamagedBudget, DamageFoundAfterOpeningIsToldOnceAndNothingIsWritten)
 
     main->show(); // the check runs once the window is up
     ASSERT_TRUE(waitFor([&] { return !env.dialogs.messageTexts().isEmpty(); }));
-    EXPECT_EQ(env.dialogs.messageTexts(), QStringList({app::BudgetWatch::damageNotice(path)}));
+    EXPECT_EQ(env.dialogs.messageTexts(), QStringList({transfers::BudgetWatch::damageNotice(path)}));
     EXPECT_TRUE(env.session.db.isDamaged());
 
     // A save is refused with the damage in plain words; the window still shows the budget.
