@@ -21,7 +21,8 @@ namespace transfers {
 // read-only connection), and it tells the person, once per budget, when the
 // budget turns out damaged (found by the check or by any statement: from
 // then on the budget's Database refuses every write), when the budget is
-// read-only, or when it could not be locked against other Budgoras. Notices
+// read-only (or of a newer format, and so only read), or when it could not
+// be locked against other Budgoras. Notices
 // wait until the window is visible and no modal dialog is up.
 class BudgetWatch : public QObject {
     Q_OBJECT

@@ -127,3 +127,27 @@ TEST(DamagedBudget, DamageFoundAfterOpeningIsToldOnceAndNothingIsWritten)
     EXPECT_EQ(testing_support::fileBytes(path), damaged);
     EXPECT_EQ(env.dialogs.messageTexts().size(), 1) << "the damage is told once";
 }
+
+TEST(NewerFormat, ABudgetOfANewerFormatOpensForReadingWithItsNoticeAndStaysAsItWas)
+{
+    AppEnvironment env;
+    const QString path = env.makeBudget(env.file("home.bgd"));
+    budget::openBudget(path).exec(QStringLiteral("PRAGMA user_version = 1"));
+    const QByteArray before = testing_support::fileBytes(path);
+    auto main = env.makeMainWindow();
+    main->show();
+
+    ASSERT_TRUE(main->openBudgetFile(path));
+    EXPECT_EQ(main->windowTitle(), captionOf(path));
+    ASSERT_TRUE(waitFor([&] { return !env.dialogs.messageTexts().isEmpty(); }));
+    settle();
+    const QStringList told = env.dialogs.messageTexts();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("The budget file %1 was written by a newer version of Budgora.")
+                                       .arg(path)))
+        << told[0].toStdString();
+    EXPECT_TRUE(env.session.db.isReadOnly());
+
+    main->close();
+    EXPECT_EQ(testing_support::fileBytes(path), before) << "no follow-up rows, no compaction";
+}
