@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace budget {
 
@@ -247,7 +248,14 @@ void writeNewBudget(const QString& path, const BudgetFormat& format)
         useSingleFileJournal(db);
         writeNewSchema(db, format);
     }
-    replacement.replace(emptyBudgetFigures(format.latestVersion()));
+    // The temporary file is private while it is written; the budget gets
+    // the permissions of a file the engine makes (0644, less the umask).
+    replacement.replace(emptyBudgetFigures(format.latestVersion()), [](const QString& file) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (::chmod(QFile::encodeName(file).constData(), 0644 & ~mask) != 0)
+            throw DbError(QStringLiteral("The new budget %1 cannot be given its permissions.").arg(file));
+    });
 }
 
 UnusablePath::UnusablePath()

@@ -3,6 +3,7 @@
 #include "budget/BudgetFile.h"
 #include "budget/FileReplacement.h"
 #include "support/DamagedBudget.h"
+#include "support/Fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 using namespace budget;
 using testing_support::fileBytes;
@@ -31,16 +33,17 @@ protected:
         sqlite3_close(raw);
     }
 
-    // A budget with expenses, income and a category.
+    // A budget with expenses, income and a category, as another tool makes
+    // it (plain SQLite then changes its copies freely).
     QString budgetWithRows(const QString& name) const
     {
         const QString file = path(name);
-        Database db = createBudget(file);
-        db.exec("INSERT INTO Mode VALUES ('Cash');"
-                "INSERT INTO \"Type de dépenses\" (\"Type dépenses\", MontMaxMois) VALUES ('Food', 5000000);"
-                "INSERT INTO Revenus VALUES ('Work', NULL, '2026-03-01', 25000000);"
-                "INSERT INTO \"Dépenses\" VALUES ('Food', '2026-03-01', 123400, 'Cash', NULL, NULL, NULL),"
-                " ('Food', '2026-03-02', -5000, 'Cash', NULL, NULL, NULL);");
+        runSql(file, testing_support::ForeignBudgetSchema);
+        runSql(file, "INSERT INTO Mode VALUES ('Cash');"
+                     "INSERT INTO \"Type de dépenses\" (\"Type dépenses\", MontMaxMois) VALUES ('Food', 5000000);"
+                     "INSERT INTO Revenus VALUES ('Work', NULL, '2026-03-01', 25000000);"
+                     "INSERT INTO \"Dépenses\" VALUES ('Food', '2026-03-01', 123400, 'Cash', NULL, NULL, NULL),"
+                     " ('Food', '2026-03-02', -5000, 'Cash', NULL, NULL, NULL);");
         return file;
     }
 
@@ -123,4 +126,9 @@ TEST_F(FileReplacementTest, ANewBudgetReplacesAFileOnlyWhenWhole)
     writeNewBudget(target);
     EXPECT_EQ(files(), QStringList({"budget.bgd"}));
     EXPECT_EQ(figuresOf(openBudgetForReading(target)), emptyBudgetFigures(0));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644 & ~mask) << "the permissions of a budget the engine makes";
 }
