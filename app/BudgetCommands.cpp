@@ -4,20 +4,13 @@
 #include "budget/BudgetFile.h"
 #include "budget/BudgetLock.h"
 #include "budget/Dates.h"
+#include "budget/Planning.h"
 #include "budget/Session.h"
 #include "platform/Services.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
-#include <cerrno>
 #include <optional>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace app {
 
@@ -29,15 +22,6 @@ QString comparablePath(const QString& path)
     const QFileInfo info(budget::resolvedBudgetPath(path));
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-}
-
-void syncDirectory(const QString& directory)
-{
-    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 // What opening does once the budget is locked: `lock` is the new budget's,
@@ -90,41 +74,6 @@ bool isCurrentBudgetFile(const budget::Session& s, const QString& path)
     return s.hasBudget() && !s.budgetPath.isEmpty() && comparablePath(path) == comparablePath(s.budgetPath);
 }
 
-void createBudgetFile(const QString& path)
-{
-    budget::requireUsablePath(path);
-    const QString target = budget::resolvedBudgetPath(path);
-    budget::requireUsablePath(target);
-    const QString directory = QFileInfo(target).absolutePath();
-
-    // Reserve a free name beside the target, then let the budget layer create it.
-    QString temporaryPath;
-    {
-        QTemporaryFile reservation(QDir(directory).filePath(QStringLiteral(".budgora-new-XXXXXX.bgd")));
-        if (!reservation.open())
-            throw budget::DbError(
-                QStringLiteral("The new budget cannot be written in %1: %2").arg(directory, reservation.errorString()));
-        temporaryPath = reservation.fileName();
-    }
-    QFile::remove(temporaryPath);
-
-    const auto removeTemporary = [&] {
-        QFile::remove(temporaryPath);
-        QFile::remove(temporaryPath + QStringLiteral("-journal"));
-    };
-    try {
-        budget::Database db = budget::createBudget(temporaryPath);
-        db.close();
-        if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target).constData()) != 0)
-            throw budget::DbError(QStringLiteral("The file %1 cannot be replaced: %2")
-                                      .arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-    } catch (...) {
-        removeTemporary();
-        throw;
-    }
-    syncDirectory(directory);
-}
-
 void createBudgetSession(budget::Session& session, const QString& path)
 {
     if (isCurrentBudgetFile(session, path))
@@ -134,7 +83,7 @@ void createBudgetSession(budget::Session& session, const QString& path)
     budget::requireUsablePath(path);
     // A budget open in another Budgora is not replaced under it.
     budget::BudgetLock lock = budget::BudgetLock::acquire(path);
-    createBudgetFile(path);
+    budget::writeNewBudget(path);
     becomeCurrent(session, QFileInfo(path).absoluteFilePath(), std::move(lock));
 }
 

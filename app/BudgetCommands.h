@@ -24,13 +24,8 @@ void openBudgetSession(budget::Session& session, const QString& path);
 // True when `path` names the file of the budget that is open now.
 bool isCurrentBudgetFile(const budget::Session& session, const QString& path);
 
-// Builds a new, empty budget at `path`. The budget is written to a
-// temporary file beside it and renamed over `path` only when complete, so a
-// file already there is never lost when creation fails. Throws
-// budget::DbError.
-void createBudgetFile(const QString& path);
-
-// Creates a new budget at `path` and makes it current (openBudgetSession).
+// Creates a new budget at `path` (budget::writeNewBudget) and makes it
+// current (openBudgetSession).
 // Refused when `path` is the open budget's file or a budget open in another
 // Budgora; the options file's field flags are checked before an existing
 // file is replaced. Throws

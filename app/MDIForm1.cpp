@@ -2,8 +2,6 @@
 
 #include "app/Artwork.h"
 #include "app/BudgetCommands.h"
-#include "app/BudgetTransfers.h"
-#include "app/BudgetWatch.h"
 #include "app/MainMenus.h"
 #include "app/MainToolbar.h"
 #include "app/Options.h"
@@ -13,6 +11,7 @@
 #include "app/frmAbout.h"
 #include "app/frmWizard.h"
 #include "budget/BudgetFile.h"
+#include "budget/Compaction.h"
 #include "budget/BudgetLock.h"
 #include "budget/Dates.h"
 #include "budget/Session.h"
@@ -20,6 +19,7 @@
 #include "platform/Guarded.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
+#include "transfers/BudgetWatch.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -166,7 +166,6 @@ void MDIForm1::buildMenus()
     own("Wizard", &MDIForm1::showWizard);
     own("Propos", &MDIForm1::Propos);
     own("visit", &MDIForm1::visit);
-    installBudgetTransfers(*this, session_);
 }
 
 void MDIForm1::addCommand(const QString& entry, platform::Command command)
@@ -267,10 +266,10 @@ void MDIForm1::showOpenBudgetTools()
     syncFieldChecks();
 }
 
-BudgetWatch& MDIForm1::budgetWatch()
+transfers::BudgetWatch& MDIForm1::budgetWatch()
 {
     if (!watch_)
-        watch_ = new BudgetWatch(*this, session_);
+        watch_ = new transfers::BudgetWatch(*this, session_);
     return *watch_;
 }
 

@@ -20,9 +20,12 @@ namespace budget {
 struct Session;
 }
 
+namespace transfers {
+class BudgetWatch;
+}
+
 namespace app {
 
-class BudgetWatch;
 class MainToolbar;
 class StatusStrips;
 class WorkingWindows;
@@ -112,7 +115,7 @@ private:
     void reportOptionsProblem(const QString& problem);
     void syncFieldChecks();
     // The integrity check and the notices of the open budget; made on first use.
-    BudgetWatch& budgetWatch();
+    transfers::BudgetWatch& budgetWatch();
     // The frame the window manager put around the window (none before it is shown).
     QMargins frameMargins() const;
 
@@ -122,7 +125,7 @@ private:
     QMdiArea* mdiArea_ = nullptr;
     std::unique_ptr<StatusStrips> status_;
     std::unique_ptr<WorkingWindows> windows_;
-    BudgetWatch* watch_ = nullptr; // a child of this window
+    transfers::BudgetWatch* watch_ = nullptr; // a child of this window
 
     QHash<QString, QAction*> items_;
     // What the program asks of each entry; an entry is enabled when asked and

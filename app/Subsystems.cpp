@@ -4,6 +4,7 @@
 #include "income/Install.h"
 #include "planning/Install.h"
 #include "search/Install.h"
+#include "transfers/Install.h"
 
 namespace app {
 
@@ -13,6 +14,7 @@ void installSubsystems(platform::Registry& registry, budget::Session& session)
     planning::install(registry, session);
     search::install(registry, session);
     income::install(registry, session);
+    transfers::install(registry, session);
 }
 
 } // namespace app

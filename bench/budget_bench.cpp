@@ -4,6 +4,7 @@
 #include "BenchBudgets.h"
 
 #include "budget/BudgetFile.h"
+#include "budget/Planning.h"
 #include "budget/Totals.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "budget/BudgetFile.h"
 
+#include "budget/Connection.h"
+#include "budget/FileReplacement.h"
 #include "budget/Schema.h"
-#include "budget/TemporaryClaim.h"
-#include "budget/TextFunctions.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,100 +11,13 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
-#include <fcntl.h>
-#include <mutex>
-#include <optional>
 #include <sys/stat.h>
-#include <thread>
-#include <unistd.h>
 
 namespace budget {
 
 namespace {
-
-QString lastError(sqlite3* db, int rc)
-{
-    return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-}
-
-// The connections of the integrity checks now running; guarded by checksMutex.
-std::mutex checksMutex;
-std::vector<sqlite3*> runningChecks;
-
-constexpr int LockWaitLimitMs = 2000;
-
-// The longest one step of a statement may run on a budget connection: far
-// above what the largest budgets need (renaming a category of a million
-// expenses), and short of a program that no longer answers for good.
-constexpr std::chrono::milliseconds StepTimeLimit = std::chrono::seconds(60);
-
-// The busy handler of the connections that write: waits up to the limit,
-// in growing steps, and meanwhile interrupts the integrity checks, whose
-// read lock may be what it waits for.
-int waitForLock(void*, int calls)
-{
-    {
-        const std::lock_guard guard(checksMutex);
-        for (sqlite3* check : runningChecks)
-            sqlite3_interrupt(check);
-    }
-    const auto step = [](int call) { return std::min(1 + 2 * call, 25); };
-    int waited = 0;
-    for (int call = 0; call < calls; ++call)
-        waited += step(call);
-    if (waited >= LockWaitLimitMs)
-        return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(step(calls)));
-    return 1;
-}
-
-// The limits of every budget connection: a budget holds short texts, so a
-// value, a statement or a schema beyond them is hostile and refused
-// (SQLITE_TOOBIG) rather than read into memory.
-void limitLengths(sqlite3* handle)
-{
-    sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, 1000000);
-    sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, 1000000);
-    sqlite3_limit(handle, SQLITE_LIMIT_COLUMN, 200);
-    sqlite3_limit(handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 1000);
-}
-
-// Opens a connection with the hardening every budget file gets.
-Database openConnection(const QString& path, int flags)
-{
-    sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, flags | SQLITE_OPEN_EXRESCODE, nullptr);
-    Database db(handle);
-    if (rc != SQLITE_OK)
-        throw DbError(lastError(handle, rc), rc);
-
-    for (const auto& [option, value] : {std::pair{SQLITE_DBCONFIG_DEFENSIVE, 1},
-                                        std::pair{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
-                                        std::pair{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
-                                        std::pair{SQLITE_DBCONFIG_ENABLE_VIEW, 0},
-                                        std::pair{SQLITE_DBCONFIG_DQS_DML, 0},
-                                        std::pair{SQLITE_DBCONFIG_DQS_DDL, 0},
-                                        std::pair{SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0}}) {
-        if (sqlite3_db_config(handle, option, value, nullptr) != SQLITE_OK)
-            db.fail(sqlite3_errcode(handle));
-    }
-    db.setStepTimeLimit(StepTimeLimit);
-    if (const int rc = registerTextFunctions(handle); rc != SQLITE_OK)
-        db.fail(rc);
-    if (flags & SQLITE_OPEN_READWRITE)
-        sqlite3_busy_handler(handle, waitForLock, nullptr);
-    else
-        sqlite3_busy_timeout(handle, LockWaitLimitMs);
-    limitLengths(handle);
-    db.exec(QStringLiteral("PRAGMA cell_size_check = ON"));
-    return db;
-}
-
 void requireSqliteFile(const QString& path)
 {
     const QFileInfo info(path);
@@ -295,119 +208,6 @@ void requireReadableTables(const Database& db, const QString& path)
             QStringLiteral("The file %1 holds %2 bytes where its pages need %3.").arg(path).arg(actual).arg(expected));
 }
 
-void useSingleFileJournal(Database& db)
-{
-    db.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
-    db.exec(QStringLiteral("PRAGMA synchronous = FULL"));
-}
-
-void syncPath(const QString& path, int flags)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
-    if (fd < 0)
-        throw DbError(QString::fromLocal8Bit(std::strerror(errno)));
-    const int rc = ::fsync(fd);
-    ::close(fd);
-    if (rc != 0)
-        throw DbError(QString::fromLocal8Bit(std::strerror(errno)));
-}
-
-qint64 rowCount(const Database& db, const QString& table)
-{
-    Statement count = db.prepare(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table));
-    count.next();
-    return count.integer(0);
-}
-
-// Checks the compacted copy: it opens, it is sound and every table holds
-// as many rows as the original.
-void verifyCopy(const QString& copyPath, const std::vector<qint64>& expectedCounts)
-{
-    Database copy = openConnection(copyPath, SQLITE_OPEN_READONLY);
-    Statement check = copy.prepare(QStringLiteral("PRAGMA quick_check"));
-    if (!check.next() || check.text(0) != QLatin1String("ok"))
-        throw DbError(QStringLiteral("The compacted copy is damaged."));
-    const auto& tables = budgetTables();
-    for (std::size_t i = 0; i < tables.size(); ++i)
-        if (rowCount(copy, tables[i].name) != expectedCounts[i])
-            throw DbError(QStringLiteral("The compacted copy lost rows."));
-}
-
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-std::optional<struct stat> fileStatus(const QString& path)
-{
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return status;
-}
-
-// The device and inode of the file `db` has open, provided `budgetPath`
-// still names that file.
-std::optional<struct stat> openedFileAt(const Database& db, const QString& budgetPath)
-{
-    int moved = 1;
-    if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved)
-        return std::nullopt;
-    const std::optional<struct stat> opened = fileStatus(db.fileName());
-    const std::optional<struct stat> named = fileStatus(budgetPath);
-    if (!opened || !named || !sameFile(*opened, *named))
-        return std::nullopt;
-    return opened;
-}
-
-// Gives `path` the owner, group and permissions of `original`, then syncs
-// it. Only root may give a file away: for anyone else a refused owner
-// change leaves the file theirs (the group is still set when they may).
-void takeOverAttributes(const QString& path, const struct stat& original)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw DbError(QString::fromLocal8Bit(std::strerror(errno)));
-    const auto failed = [fd] {
-        const int error = errno;
-        ::close(fd);
-        throw DbError(QString::fromLocal8Bit(std::strerror(error)));
-    };
-    if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
-        if (errno != EPERM)
-            failed();
-        if (::fchown(fd, uid_t(-1), original.st_gid) != 0 && errno != EPERM)
-            failed();
-    }
-    // After the owner: changing the owner clears the set-user and set-group bits.
-    if (::fchmod(fd, original.st_mode & 07777) != 0 || ::fsync(fd) != 0)
-        failed();
-    ::close(fd);
-}
-
-// Moves `from` over `to` once `ready` has prepared the file that is renamed
-// (its last checks, attributes and sync). Across file systems the copy is
-// first written beside `to`, so that the final step is still one rename.
-void replaceFile(const QString& from, const QString& to, const std::function<void(const QString&)>& ready)
-{
-    const auto renameOver = [&](const QString& source) {
-        ready(source);
-        return std::rename(QFile::encodeName(source).constData(), QFile::encodeName(to).constData()) == 0;
-    };
-    if (renameOver(from))
-        return;
-    if (errno != EXDEV)
-        throw DbError(QString::fromLocal8Bit(std::strerror(errno)));
-    const QString sibling = to + QStringLiteral(".compacting");
-    QFile::remove(sibling);
-    if (!QFile::copy(from, sibling))
-        throw DbError(QStringLiteral("The compacted copy could not be written."));
-    try {
-        if (!renameOver(sibling))
-            throw DbError(QString::fromLocal8Bit(std::strerror(errno)));
-    } catch (...) {
-        QFile::remove(sibling);
-        throw;
-    }
-    QFile::remove(from);
-}
 
 } // namespace
 
@@ -422,19 +222,40 @@ QString resolvedBudgetPath(const QString& path)
     return info.absoluteFilePath();
 }
 
-Database createBudget(const QString& path)
+Database createBudget(const QString& path, const BudgetFormat& format)
 {
     requireUsablePath(path);
     const QString target = resolvedBudgetPath(path);
     if (QFileInfo::exists(target))
         throw DbError(QStringLiteral("The file %1 already exists.").arg(target));
-    Database db = openConnection(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    Database db = openConnection(target, FileAccess::Create);
     useSingleFileJournal(db);
-    Transaction transaction(db);
-    for (const QString& statement : schemaStatements())
-        db.exec(statement);
-    transaction.commit();
+    writeNewSchema(db, format);
     return db;
+}
+
+void writeNewBudget(const QString& path, const BudgetFormat& format)
+{
+    requireUsablePath(path);
+    const QString target = resolvedBudgetPath(path);
+    requireUsablePath(target);
+    FileReplacement replacement(target, temporaryBeside(target, QStringLiteral("new")));
+    if (!replacement.claim())
+        throw DbError(QStringLiteral("The new budget cannot be written in %1: %2")
+                          .arg(QFileInfo(target).absolutePath(), replacement.problem()));
+    {
+        Database db = openConnection(replacement.temporaryPath(), FileAccess::ReadWrite);
+        useSingleFileJournal(db);
+        writeNewSchema(db, format);
+    }
+    // The temporary file is private while it is written; the budget gets
+    // the permissions of a file the engine makes (0644, less the umask).
+    replacement.replace(emptyBudgetFigures(format.latestVersion()), [](const QString& file) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (::chmod(QFile::encodeName(file).constData(), 0644 & ~mask) != 0)
+            throw DbError(QStringLiteral("The new budget %1 cannot be given its permissions.").arg(file));
+    });
 }
 
 UnusablePath::UnusablePath()
@@ -464,7 +285,7 @@ bool copyFileSynced(const QString& from, const QString& to)
     if (!QFile::copy(from, to))
         return false;
     try {
-        syncPath(to, O_RDONLY);
+        syncFile(to);
     } catch (const DbError&) {
         QFile::remove(to);
         return false;
@@ -472,7 +293,7 @@ bool copyFileSynced(const QString& from, const QString& to)
     return true;
 }
 
-void checkOnReadOnlyConnection(const QString& target);
+int checkOnReadOnlyConnection(const QString& target, const BudgetFormat& format);
 
 // A journal beside the budget is the trace of a write that did not finish,
 // or of a budget copied back over a crashed one, whose journal then belongs
@@ -480,7 +301,7 @@ void checkOnReadOnlyConnection(const QString& target);
 // rolls the journal back, and the result must pass quick_check and the
 // checks of opening; otherwise both are put back as they were and the open
 // is refused.
-void recoverLeftoverJournal(const QString& target)
+void recoverLeftoverJournal(const QString& target, const BudgetFormat& format)
 {
     const QString journal = target + QStringLiteral("-journal");
     const QFileInfo budgetInfo(target);
@@ -501,7 +322,7 @@ void recoverLeftoverJournal(const QString& target)
     };
     bool sound = false;
     try {
-        Database db = openConnection(target, SQLITE_OPEN_READWRITE);
+        Database db = openConnection(target, FileAccess::ReadWrite);
         // The first read rolls a hot journal back.
         Statement check = db.prepare(QStringLiteral("PRAGMA quick_check"));
         sound = check.next() && check.text(0) == QLatin1String("ok") && !check.next();
@@ -511,7 +332,7 @@ void recoverLeftoverJournal(const QString& target)
     // A rolled-back file that opening would refuse must not replace the budget.
     if (sound && !QFileInfo::exists(journal)) {
         try {
-            checkOnReadOnlyConnection(target);
+            checkOnReadOnlyConnection(target, format);
         } catch (const DbError&) {
             sound = false;
         }
@@ -530,7 +351,7 @@ void recoverLeftoverJournal(const QString& target)
         std::rename(QFile::encodeName(keptJournal).constData(), QFile::encodeName(journal).constData()) == 0;
     if (restored) {
         try {
-            syncPath(directory, O_RDONLY | O_DIRECTORY);
+            syncDirectory(directory);
         } catch (const DbError&) {
         }
     }
@@ -538,15 +359,21 @@ void recoverLeftoverJournal(const QString& target)
 }
 
 // Every check of opening, on a connection that cannot write: a refused
-// file is never changed.
-void checkOnReadOnlyConnection(const QString& target)
+// file is never changed. Returns the file's format version.
+int checkOnReadOnlyConnection(const QString& target, const BudgetFormat& format)
 {
-    Database check = openConnection(target, SQLITE_OPEN_READONLY);
+    Database check = openConnection(target, FileAccess::ReadOnly);
     const Deadline deadline(check, OpenTimeLimitMs);
     try {
         requireBudgetTables(check);
         requireKnownSchema(check);
         requireReadableTables(check, target);
+        const int version = requireKnownOwnObjects(check, format);
+        if (version < 0)
+            throw DbError(QStringLiteral("The file %1 carries a format version (%2) that no Budgora writes.")
+                              .arg(target)
+                              .arg(version));
+        return version;
     } catch (const DbError&) {
         if (deadline.passed())
             throw DbError(QStringLiteral("Opening the file %1 took too long.").arg(target), SQLITE_INTERRUPT);
@@ -556,190 +383,48 @@ void checkOnReadOnlyConnection(const QString& target)
 
 } // namespace
 
-Database openBudget(const QString& path)
+Database openBudget(const QString& path, const BudgetFormat& format)
 {
     requireUsablePath(path);
     const QString target = resolvedBudgetPath(path);
     requireUsablePath(target);
     requireSqliteFile(target);
     if (QFileInfo::exists(target + QStringLiteral("-journal"))) {
-        recoverLeftoverJournal(target);
+        recoverLeftoverJournal(target, format);
         requireSqliteFile(target);
     }
-    checkOnReadOnlyConnection(target);
-    Database db = openConnection(target, SQLITE_OPEN_READWRITE);
+    const int version = checkOnReadOnlyConnection(target, format);
+    // A newer format than this program knows is only read: what it would
+    // write could break what the newer program keeps there.
+    Database db =
+        openConnection(target, format.knows(version) ? FileAccess::ReadWrite : FileAccess::ReadOnly);
     requireBudgetTables(db);
-    if (!db.isReadOnly())
+    if (!db.isReadOnly()) {
         useSingleFileJournal(db);
+        try {
+            upgradeBudget(db, format);
+        } catch (const DbError& error) {
+            throw OpenRefusal(
+                QStringLiteral("Its format could not be brought up to date: %1").arg(error.description()));
+        }
+    }
     return db;
 }
 
-Database openBudgetForReading(const QString& path)
+Database openBudgetForReading(const QString& path, const BudgetFormat& format)
 {
     requireUsablePath(path);
     const QString target = resolvedBudgetPath(path);
     requireSqliteFile(target);
-    checkOnReadOnlyConnection(target);
-    Database db = openConnection(target, SQLITE_OPEN_READONLY);
+    checkOnReadOnlyConnection(target, format);
+    Database db = openConnection(target, FileAccess::ReadOnly);
     requireBudgetTables(db);
     return db;
 }
 
-void EnsureMonthFollowUp(Database& db, const QString& monthName, int year)
+bool isOfNewerFormat(const Database& db, const BudgetFormat& format)
 {
-    // Month names are ASCII: NOCASE compares them without regard to letter case.
-    Statement existing = db.prepare(
-        QStringLiteral("SELECT 1 FROM Suivi WHERE \"Année\" = ?1 AND Mois = ?2 COLLATE NOCASE LIMIT 1"));
-    existing.bindAll(year, monthName);
-    if (existing.next())
-        return;
-    Statement insert = db.prepare(QStringLiteral(
-        "INSERT INTO Suivi (\"Type dépenses\", \"Année\", Mois, MontAveMois, MontMaxMois) "
-        "SELECT DISTINCT \"Type dépenses\", ?1, ?2, NULL, 0 FROM \"Type de dépenses\""));
-    insert.bindAll(year, monthName);
-    insert.run();
-}
-
-bool CompactBudget(Database& db, const QString& budgetPath, const QString& temporaryPath)
-{
-    if (!db.isOpen())
-        return false;
-    const QString target = resolvedBudgetPath(budgetPath);
-    // A damaged budget is never written, and a budget replaced by someone
-    // else since it was opened is theirs now. A temporary file that another
-    // running compaction holds is not ours: compaction waits.
-    std::optional<struct stat> opened =
-        db.isReadOnly() || db.isDamaged() ? std::nullopt : openedFileAt(db, target);
-    TemporaryClaim claim;
-    if (opened && !claim.claim(temporaryPath))
-        opened.reset();
-    if (!opened) {
-        db.close();
-        return false;
-    }
-    try {
-        db.exec(QStringLiteral("PRAGMA optimize"));
-        // From the copy to the rename no other connection (another program
-        // on the same budget) commits: what it wrote meanwhile would be lost
-        // with the old file. After the rename, SQLite refuses its writes to
-        // the file that was replaced.
-        Database guard = openConnection(target, SQLITE_OPEN_READWRITE);
-        guard.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        std::vector<qint64> counts;
-        for (const TableLayout& table : budgetTables())
-            counts.push_back(rowCount(db, table.name));
-        Statement vacuum = db.prepare(QStringLiteral("VACUUM INTO ?1"));
-        vacuum.bind(1, temporaryPath);
-        vacuum.run();
-        db.close();
-
-        verifyCopy(temporaryPath, counts);
-        replaceFile(temporaryPath, target, [&](const QString& replacement) {
-            const std::optional<struct stat> current = fileStatus(target);
-            if (!current || !sameFile(*current, *opened))
-                throw DbError(QStringLiteral("The budget file was replaced while it was open."));
-            takeOverAttributes(replacement, *opened);
-        });
-    } catch (const DbError&) {
-        db.close();
-        QFile::remove(temporaryPath);
-        QFile::remove(temporaryPath + QStringLiteral("-journal"));
-        return false;
-    }
-    try {
-        syncPath(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
-    } catch (const DbError&) {
-        // The rename is done; a directory that cannot be synced changes nothing more.
-    }
-    return true;
-}
-
-IntegrityCheck::IntegrityCheck(QString path) : path_(std::move(path)) {}
-
-IntegrityCheck::~IntegrityCheck() { finish(); }
-
-namespace {
-
-IntegrityReport reportOf(const DbError& error)
-{
-    if (isDamageCode(error.code()))
-        return {IntegrityVerdict::Damaged, error.description()};
-    const int primary = error.code() & 0xff;
-    if (primary == SQLITE_INTERRUPT || primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        return {IntegrityVerdict::Interrupted, error.description()};
-    return {IntegrityVerdict::Unchecked, error.description()};
-}
-
-} // namespace
-
-void IntegrityCheck::begin()
-{
-    if (db_.isOpen() || early_)
-        return;
-    try {
-        Database db = openConnection(path_, SQLITE_OPEN_READONLY);
-        {
-            const std::lock_guard guard(checksMutex);
-            if (stopped_) {
-                early_ = IntegrityReport{IntegrityVerdict::Interrupted, QString()};
-                return;
-            }
-            db_ = std::move(db);
-            runningChecks.push_back(db_.handle());
-        }
-        // A statement left running keeps the read lock, and keeps an
-        // interrupt in force until the check itself runs.
-        reading_.emplace(db_, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
-        reading_->next();
-    } catch (const DbError& error) {
-        early_ = reportOf(error);
-        finish();
-    }
-}
-
-IntegrityReport IntegrityCheck::run()
-{
-    begin();
-    if (early_)
-        return *early_;
-    IntegrityReport report;
-    try {
-        {
-            const std::lock_guard guard(checksMutex);
-            if (stopped_)
-                throw DbError(QStringLiteral("The check was stopped."), SQLITE_INTERRUPT);
-        }
-        Statement check = db_.prepare(QStringLiteral("PRAGMA quick_check(1)"));
-        if (!check.next())
-            report = {IntegrityVerdict::Damaged, QString()};
-        else if (check.text(0) == QLatin1String("ok"))
-            report = {IntegrityVerdict::Sound, QString()};
-        else
-            report = {IntegrityVerdict::Damaged, check.text(0)};
-    } catch (const DbError& error) {
-        report = reportOf(error);
-    }
-    finish();
-    early_ = report; // a second run answers the same
-    return report;
-}
-
-void IntegrityCheck::stop()
-{
-    const std::lock_guard guard(checksMutex);
-    stopped_ = true;
-    if (db_.isOpen())
-        sqlite3_interrupt(db_.handle());
-}
-
-void IntegrityCheck::finish()
-{
-    reading_.reset();
-    const std::lock_guard guard(checksMutex);
-    if (db_.isOpen()) {
-        std::erase(runningChecks, db_.handle());
-        db_.close();
-    }
+    return formatVersion(db) > format.latestVersion();
 }
 
 } // namespace budget

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "budget/FileFormat.h"
 #include "budget/Sqlite.h"
 
 #include <QString>
-
-#include <optional>
 
 namespace budget {
 
@@ -37,86 +36,40 @@ public:
     explicit LeftoverJournal(const QString& budgetPath);
 };
 
-// Creates a new budget at `path` with the whole schema and opens it.
-// Fails when a file already exists there.
-Database createBudget(const QString& path);
+// Creates a new budget at `path` with the whole schema of `format`, at its
+// latest version, and opens it. Fails when a file already exists there.
+Database createBudget(const QString& path, const BudgetFormat& format = BudgetFormat::current());
+
+// Writes a new, empty budget at `path` through a FileReplacement: a file
+// already there is replaced only by the whole, checked new budget, and
+// stays as it was when anything fails. Throws DbError.
+void writeNewBudget(const QString& path, const BudgetFormat& format = BudgetFormat::current());
 
 // Opens the budget at `path` as untrusted input: a symbolic link is followed
 // to its target, the file must be a regular SQLite file in rollback-journal
 // mode with no write-ahead log beside it, with the six budget tables and
 // their fields, the first and the last row of each table must be readable
-// and the file as long as its pages. The checks run on a read-only
-// connection, so that a refused file is never changed. A journal beside the
-// file is rolled back only when the result passes quick_check (otherwise
-// LeftoverJournal, and both files stay as found). Any refusal throws DbError.
-Database openBudget(const QString& path);
+// and the file as long as its pages, and a file of a version `format` knows
+// must hold the program's own tables of that version and no other. The
+// checks run on a read-only connection, so that a refused file is never
+// changed. A journal beside the file is rolled back only when the result
+// passes quick_check (otherwise LeftoverJournal, and both files stay as
+// found). Any refusal throws DbError.
+//
+// Once the checks have passed, a writable budget of an older version is
+// upgraded to the latest (upgradeBudget); a budget that cannot take its
+// upgrade is refused with OpenRefusal, which says why. A budget of a newer
+// version than `format` knows opens read-only and is never upgraded.
+Database openBudget(const QString& path, const BudgetFormat& format = BudgetFormat::current());
 
 // Opens the budget at `path` read-only, with every check and setting of
 // openBudget: for reading another budget (an import's source) or checking
 // a copy. Any refusal throws DbError.
-Database openBudgetForReading(const QString& path);
+Database openBudgetForReading(const QString& path, const BudgetFormat& format = BudgetFormat::current());
 
-// Gives the current month its follow-up rows when it has none yet: one row
-// per category, exceeded amount 0, warning amount Null. The month's rows are
-// found whatever the letter case of their month name.
-void EnsureMonthFollowUp(Database& db, const QString& monthName, int year);
-
-// Closes `db` and replaces the budget file at `budgetPath` by its compacted
-// copy, written first at `temporaryPath`; the copy keeps the budget's owner,
-// group and permissions. From the copy to the rename the budget's write
-// lock is held, so that no other program commits into the old file. The
-// temporary file is locked (flock) while it is
-// written; one found there that no program holds was left by a compaction
-// that was killed and is removed. Nothing happens (and false is returned)
-// when another program's compaction holds the temporary file, when the
-// budget is read-only or damaged,
-// when the file at `budgetPath` is no longer the one `db` opened, or when
-// any step fails; the budget file is never lost.
-bool CompactBudget(Database& db, const QString& budgetPath, const QString& temporaryPath);
-
-enum class IntegrityVerdict {
-    Sound,
-    Damaged,
-    Interrupted, // stopped, or stepped aside for a writer: worth trying again
-    Unchecked,   // the file could not be read for another reason
-};
-
-struct IntegrityReport {
-    IntegrityVerdict verdict = IntegrityVerdict::Unchecked;
-    QString detail;
-};
-
-// The integrity check of a budget file (PRAGMA quick_check) on a
-// read-only connection of its own, so that it can run on another thread
-// than the open budget's connection. It steps aside (Interrupted) as soon
-// as a connection of this program waits for the budget's lock, so that a
-// save never waits for the check.
-class IntegrityCheck {
-public:
-    explicit IntegrityCheck(QString path);
-    IntegrityCheck(const IntegrityCheck&) = delete;
-    IntegrityCheck& operator=(const IntegrityCheck&) = delete;
-    ~IntegrityCheck();
-
-    // Opens the connection and starts reading: from here on the check holds
-    // the file's read lock.
-    void begin();
-    // Runs the check (after begin(), which it calls when needed) and closes
-    // the connection.
-    IntegrityReport run();
-    // From any thread: a running check ends soon as Interrupted, one not yet
-    // running does not start.
-    void stop();
-
-private:
-    void finish();
-
-    QString path_;
-    Database db_;
-    std::optional<Statement> reading_; // kept stepping: holds the read lock
-    std::optional<IntegrityReport> early_;
-    bool stopped_ = false;
-};
+// True when `db` holds a budget of a newer format than `format` knows: it
+// is then only read.
+bool isOfNewerFormat(const Database& db, const BudgetFormat& format = BudgetFormat::current());
 
 // Resolves a symbolic link to the file it names (the journal must sit beside
 // the real file).

@@ -279,7 +279,7 @@ ImportResult importExpenses(Database& target, const QString& sourcePath, const s
     const CacheSize cache(target, ImportCacheKiB);
     ImportResult result;
     try {
-        Transaction transaction(target);
+        Savepoint savepoint(target);
         target.exec(QStringLiteral("DROP TABLE IF EXISTS temp.budgora_import_rows; "
                                    "DROP TABLE IF EXISTS temp.budgora_import_groups"));
         const qint64 sourceRows = copySourceRows(source, target, progress);
@@ -292,7 +292,7 @@ ImportResult importExpenses(Database& target, const QString& sourcePath, const s
             target.exec(QStringLiteral("ANALYZE main.\"Dépenses\""));
         }
         target.exec(QStringLiteral("DROP TABLE temp.budgora_import_rows; DROP TABLE temp.budgora_import_groups"));
-        transaction.commit();
+        savepoint.release();
     } catch (const ImportCancelled&) {
         throw;
     } catch (const ImportSourceRefused&) {

@@ -46,8 +46,9 @@ bool isSameFile(const QString& first, const QString& second);
 // budget is ever removed. Rows are identical when their seven fields are
 // equal, Null equal to Null, texts compared exactly as stored.
 //
-// The whole merge is one transaction of `target`: it is done whole or not
-// at all. `keepGoing`, when given, is called now and then while the work
+// The whole merge is one savepoint of `target` (a transaction of its own,
+// or a part of the larger command that has one open): it is done whole or
+// not at all. `keepGoing`, when given, is called now and then while the work
 // runs; once it answers false the import stops (ImportCancelled) and
 // nothing is changed. Throws ImportSourceRefused for the source, DbError
 // for the budget (read-only, damaged, full disk...), ImportCancelled.

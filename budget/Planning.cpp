@@ -190,4 +190,19 @@ std::vector<MonthYear> expenseMonths(const Database& db)
     return newestFirst(months);
 }
 
+void EnsureMonthFollowUp(Database& db, const QString& monthName, int year)
+{
+    // Month names are ASCII: NOCASE compares them without regard to letter case.
+    Statement existing = db.prepare(
+        QStringLiteral("SELECT 1 FROM Suivi WHERE \"Année\" = ?1 AND Mois = ?2 COLLATE NOCASE LIMIT 1"));
+    existing.bindAll(year, monthName);
+    if (existing.next())
+        return;
+    Statement insert = db.prepare(QStringLiteral(
+        "INSERT INTO Suivi (\"Type dépenses\", \"Année\", Mois, MontAveMois, MontMaxMois) "
+        "SELECT DISTINCT \"Type dépenses\", ?1, ?2, NULL, 0 FROM \"Type de dépenses\""));
+    insert.bindAll(year, monthName);
+    insert.run();
+}
+
 } // namespace budget

@@ -71,4 +71,9 @@ std::vector<MonthYear> snapshotMonths(const Database& db);
 // The months in which expenses are dated, newest first.
 std::vector<MonthYear> expenseMonths(const Database& db);
 
+// Gives the current month its follow-up rows when it has none yet: one row
+// per category, exceeded amount 0, warning amount Null. The month's rows are
+// found whatever the letter case of their month name.
+void EnsureMonthFollowUp(Database& db, const QString& monthName, int year);
+
 } // namespace budget

@@ -168,6 +168,10 @@ void Database::fail(int code) const
                           .arg(fileName()),
                       code);
     const QString message = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(code));
+    // A connection opened without extended codes answers the plain one.
+    const int extended = (code == SQLITE_CONSTRAINT && db_) ? sqlite3_extended_errcode(db_) : code;
+    if (extended == SQLITE_CONSTRAINT_PRIMARYKEY || extended == SQLITE_CONSTRAINT_UNIQUE)
+        throw NameConflict(message, extended);
     throw DbError(message, code);
 }
 
@@ -197,6 +201,8 @@ Statement Database::prepare(const QString& sql) const { return Statement(*this, 
 int Database::changes() const { return sqlite3_changes(db_); }
 
 bool Database::isReadOnly() const { return sqlite3_db_readonly(db_, "main") == 1; }
+
+bool Database::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
 
 Statement::Statement(const Database& db, const QString& sql) : db_(&db)
 {
@@ -347,6 +353,39 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     db_.exec(QStringLiteral("COMMIT"));
+    done_ = true;
+}
+
+namespace {
+
+constexpr const char* SavepointName = "budgora_part";
+
+} // namespace
+
+Savepoint::Savepoint(Database& db) : db_(db), outermost_(!db.inTransaction())
+{
+    db_.exec(outermost_ ? QStringLiteral("BEGIN IMMEDIATE")
+                        : QStringLiteral("SAVEPOINT ") + QString::fromLatin1(SavepointName));
+}
+
+Savepoint::~Savepoint()
+{
+    if (done_ || !db_.isOpen())
+        return;
+    // Savepoints of one name nest: each statement names the innermost one.
+    // Nothing to undo when the engine has already rolled the transaction back.
+    if (outermost_) {
+        if (db_.inTransaction())
+            sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
+    }
+    const QByteArray undo = QByteArray("ROLLBACK TO ") + SavepointName + "; RELEASE " + SavepointName;
+    sqlite3_exec(db_.handle(), undo.constData(), nullptr, nullptr, nullptr);
+}
+
+void Savepoint::release()
+{
+    db_.exec(outermost_ ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + QString::fromLatin1(SavepointName));
     done_ = true;
 }
 

@@ -33,6 +33,13 @@ private:
     bool damageAnnounced_;
 };
 
+// A write refused because the key it gives is already taken: a name that
+// another row holds (letter case aside, in the program's own budgets).
+class NameConflict : public DbError {
+public:
+    using DbError::DbError;
+};
+
 class Statement;
 
 // One open SQLite connection; closed when destroyed.
@@ -65,6 +72,8 @@ public:
     Statement prepare(const QString& sql) const;
     int changes() const;
     bool isReadOnly() const;
+    // True while a transaction is open on this connection.
+    bool inTransaction() const;
     // The path of the main database file; empty for a closed or in-memory one.
     QString fileName() const;
 
@@ -172,6 +181,29 @@ public:
 
 private:
     Database& db_;
+    bool done_ = false;
+};
+
+// A part of a command that is done whole or not at all, and that may run
+// inside a larger command: within an open transaction (or another
+// savepoint) it is a savepoint of it, which nests; on its own it is a
+// transaction of its own (BEGIN IMMEDIATE), committed by release(). Rolled
+// back unless released.
+//
+// A failure that the engine answers by rolling back the whole transaction
+// (an interrupted write, a full disk) takes the larger command with it:
+// such a failure is the failure of the whole command.
+class Savepoint {
+public:
+    explicit Savepoint(Database& db);
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    ~Savepoint();
+    void release();
+
+private:
+    Database& db_;
+    bool outermost_;
     bool done_ = false;
 };
 

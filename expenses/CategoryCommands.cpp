@@ -4,8 +4,6 @@
 #include "budget/Modes.h"
 #include "budget/NameRules.h"
 
-#include <sqlite3.h>
-
 namespace expenses {
 
 namespace {
@@ -25,9 +23,9 @@ NameResult addNamed(const QString& answer, Add add)
         return {NameOutcome::Apostrophe, {}};
     try {
         add(answer);
+    } catch (const budget::NameConflict&) {
+        return {NameOutcome::Duplicate, {}};
     } catch (const budget::DbError& error) {
-        if ((error.code() & 0xff) == SQLITE_CONSTRAINT)
-            return {NameOutcome::Duplicate, {}};
         if (error.damageAnnounced())
             throw; // the damaged-budget notice tells it
         return {NameOutcome::Failed, error.description()};

@@ -86,7 +86,7 @@ budget::Expense expenseFromDraft(const ExpenseDraft& draft, QChar separator)
 bool storeExpense(budget::Database& db, const ExpenseDraft& draft, QChar separator, std::optional<qint64> replacing)
 {
     const budget::Expense expense = expenseFromDraft(draft, separator);
-    budget::Transaction transaction(db);
+    budget::Savepoint savepoint(db);
     if (replacing)
         budget::deleteExpense(db, *replacing);
     budget::insertExpense(db, expense);
@@ -94,7 +94,7 @@ bool storeExpense(budget::Database& db, const ExpenseDraft& draft, QChar separat
     if (row)
         budget::updateCategoryRecentUse(db, row->name, rotateRecent(row->stores, draft.store),
                                         rotateRecent(row->cities, draft.city), draft.mode);
-    transaction.commit();
+    savepoint.release();
     return row.has_value();
 }
 

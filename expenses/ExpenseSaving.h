@@ -50,9 +50,10 @@ budget::Expense expenseFromDraft(const ExpenseDraft& draft, QChar separator);
 
 // Adds the expense (in place of the stored expense `replacing`, when given),
 // then brings the category's recent stores, cities and last payment mode up
-// to date, all in one transaction. Returns false when the category has no
-// row (then only the expense is stored). Throws on failure, having changed
-// nothing.
+// to date, all in one savepoint: a transaction of its own, or a part of
+// the larger command that has one open. Returns false when the category has
+// no row (then only the expense is stored). Throws on failure, having
+// changed nothing.
 bool storeExpense(budget::Database& db, const ExpenseDraft& draft, QChar separator,
                   std::optional<qint64> replacing = std::nullopt);
 

@@ -1,6 +1,9 @@
 #include "budget/BudgetFile.h"
+#include "budget/Compaction.h"
 #include "budget/ExpenseSearch.h"
 #include "budget/Expenses.h"
+#include "budget/IntegrityCheck.h"
+#include "budget/Planning.h"
 #include "budget/Schema.h"
 #include "support/DamagedBudget.h"
 

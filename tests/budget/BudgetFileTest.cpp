@@ -1,4 +1,6 @@
 #include "budget/BudgetFile.h"
+#include "budget/Compaction.h"
+#include "budget/Planning.h"
 #include "budget/Schema.h"
 #include "budget/Totals.h"
 #include "support/DamagedBudget.h"

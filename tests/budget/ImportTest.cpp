@@ -397,3 +397,25 @@ TEST_F(ImportTest, AFullDiskOrAReadOnlyBudgetChangesNothing)
     target.close();
     EXPECT_EQ(contentOf(openBudgetForReading(file)), before);
 }
+
+// Inside a larger command the merge is a part of it: undone with it, kept
+// with it.
+TEST_F(ImportTest, InsideALargerCommandTheMergeFollowsIt)
+{
+    const QString source = budgetWith(QStringLiteral("source.bgd"), {Bus, Food});
+    Database target = createBudget(path(QStringLiteral("target.bgd")));
+    insertRows(target, {Rent});
+    const QStringList before = contentOf(target);
+    {
+        Transaction command(target);
+        EXPECT_EQ(importExpenses(target, source).added, 2);
+        EXPECT_TRUE(target.inTransaction());
+    }
+    EXPECT_EQ(contentOf(target), before);
+    {
+        Transaction command(target);
+        EXPECT_EQ(importExpenses(target, source).added, 2);
+        command.commit();
+    }
+    EXPECT_EQ(importExpenses(target, source).added, 0);
+}

@@ -151,3 +151,25 @@ TEST_F(SavingTest, ANameBeginningWithAByteOrderMarkIsReadBackExactly)
     ASSERT_TRUE(name.next());
     EXPECT_EQ(name.text(0), category);
 }
+
+// Inside a larger command a save is a part of it: undone with it.
+TEST_F(SavingTest, InsideALargerCommandASaveIsUndoneWithIt)
+{
+    addCategory("Food");
+    expenses::ExpenseDraft d = draft();
+    d.store = "Market";
+    {
+        budget::Transaction command(db());
+        ASSERT_TRUE(expenses::storeExpense(db(), d, '.'));
+        EXPECT_TRUE(db().inTransaction());
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM \"Dépenses\""), 0);
+    EXPECT_EQ(value("SELECT Commerce1 FROM \"Type de dépenses\""), std::nullopt);
+    {
+        budget::Transaction command(db());
+        ASSERT_TRUE(expenses::storeExpense(db(), d, '.'));
+        command.commit();
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM \"Dépenses\""), 1);
+    EXPECT_EQ(value("SELECT Commerce1 FROM \"Type de dépenses\""), "Market");
+}

@@ -11,6 +11,7 @@
 #include "budget/Categories.h"
 #include "budget/Expenses.h"
 #include "budget/Modes.h"
+#include "budget/Planning.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,6 @@
 #include "budget/BudgetCopy.h"
 #include "budget/BudgetFile.h"
+#include "budget/Compaction.h"
 #include "budget/Schema.h"
 #include "support/DamagedBudget.h"
 #include "support/QtPrinters.h"

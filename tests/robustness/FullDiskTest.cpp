@@ -1,4 +1,5 @@
 #include "budget/BudgetFile.h"
+#include "budget/Planning.h"
 #include "support/DamagedBudget.h"
 #include "tests/robustness/AppRun.h"
 #include "tests/robustness/Child.h"

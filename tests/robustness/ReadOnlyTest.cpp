@@ -3,6 +3,7 @@
 // drops to the user "nobody"; root itself writes whatever the permissions
 // say) and must say what it cannot do, and change nothing.
 #include "budget/BudgetFile.h"
+#include "budget/Planning.h"
 #include "support/DamagedBudget.h"
 #include "tests/robustness/AppRun.h"
 

@@ -8,6 +8,7 @@
 #include "app/MDIForm1.h"
 #include "app/Subsystems.h"
 #include "budget/BudgetFile.h"
+#include "budget/Compaction.h"
 #include "budget/Session.h"
 #include "platform/AmountEdit.h"
 #include "platform/Services.h"

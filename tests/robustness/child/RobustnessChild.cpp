@@ -34,7 +34,9 @@
 #include "app/Options.h"
 #include "budget/BudgetCopy.h"
 #include "budget/BudgetFile.h"
+#include "budget/Compaction.h"
 #include "budget/Import.h"
+#include "budget/Planning.h"
 #include "budget/Session.h"
 #include "expenses/ExpenseSaving.h"
 #include "tests/robustness/Expenses.h"
@@ -141,7 +143,7 @@ bool runOnFullDisk(const QByteArray& operation, const QStringList& arguments)
         return true;
     }
     if (operation == "create") {
-        app::createBudgetFile(argument(0));
+        budget::writeNewBudget(argument(0));
         return true;
     }
     if (operation == "options") {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "budget/BudgetFile.h"
+#include "budget/IntegrityCheck.h"
 
 #include <QObject>
 #include <QStringList>
@@ -14,14 +14,15 @@ namespace budget {
 struct Session;
 }
 
-namespace app {
+namespace transfers {
 
 // Looks after the open budget for the main window. Once the window is up it
 // runs the budget's integrity check on a thread of its own (a second,
 // read-only connection), and it tells the person, once per budget, when the
 // budget turns out damaged (found by the check or by any statement: from
 // then on the budget's Database refuses every write), when the budget is
-// read-only, or when it could not be locked against other Budgoras. Notices
+// read-only (or of a newer format, and so only read), or when it could not
+// be locked against other Budgoras. Notices
 // wait until the window is visible and no modal dialog is up.
 class BudgetWatch : public QObject {
     Q_OBJECT
@@ -58,4 +59,4 @@ private:
     QStringList notices_;
 };
 
-} // namespace app
+} // namespace transfers

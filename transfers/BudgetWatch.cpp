@@ -1,5 +1,6 @@
-#include "app/BudgetWatch.h"
+#include "transfers/BudgetWatch.h"
 
+#include "budget/BudgetFile.h"
 #include "budget/Session.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
@@ -9,7 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace app {
+namespace transfers {
 
 namespace {
 
@@ -32,6 +33,15 @@ QString readOnlyNotice(const QString& budgetFile)
                           "Budgora shows what it holds, but can save nothing into it: new expenses and other "
                           "changes are refused, and the file is not compacted when the program ends. To change "
                           "it, get the right to write it, or copy it to a place of your own and open the copy.")
+        .arg(budgetFile);
+}
+
+QString newerFormatNotice(const QString& budgetFile)
+{
+    return QStringLiteral("The budget file %1 was written by a newer version of Budgora.\n\n"
+                          "This version shows what it holds, but saves nothing into it, so as not to spoil what the "
+                          "newer version keeps there: new expenses and other changes are refused, and the file is "
+                          "not compacted when the program ends. To change it, use the newer version of Budgora.")
         .arg(budgetFile);
 }
 
@@ -71,7 +81,7 @@ void BudgetWatch::budgetOpened()
     // A budget that cannot be written cannot be overwritten either: the
     // missing lock does not matter then.
     if (db.isReadOnly())
-        tell(readOnlyNotice(db.fileName()));
+        tell(budget::isOfNewerFormat(db) ? newerFormatNotice(db.fileName()) : readOnlyNotice(db.fileName()));
     else if (!session_.lock.problem().isEmpty())
         tell(lockNotice(db.fileName(), session_.lock.problem()));
     if (window_.isVisible())
@@ -159,4 +169,4 @@ bool BudgetWatch::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace app
+} // namespace transfers

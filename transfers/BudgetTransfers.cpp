@@ -1,10 +1,9 @@
-#include "app/BudgetTransfers.h"
+#include "transfers/BudgetTransfers.h"
 
 #include "budget/BudgetCopy.h"
 #include "budget/BudgetFile.h"
 #include "budget/Import.h"
 #include "budget/Session.h"
-#include "platform/Registry.h"
 #include "platform/RemovableDisk.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
@@ -19,7 +18,7 @@
 
 #include <optional>
 
-namespace app {
+namespace transfers {
 
 namespace {
 
@@ -85,14 +84,6 @@ private:
 };
 
 } // namespace
-
-void installBudgetTransfers(platform::Registry& registry, budget::Session& session)
-{
-    registry.addCommand(QStringLiteral("Exporter"),
-                        [&session](platform::Workspace& workspace) { Exporter(workspace, session); });
-    registry.addCommand(QStringLiteral("Securite"),
-                        [&session](platform::Workspace& workspace) { Securite(workspace, session); });
-}
 
 void Exporter(platform::Workspace& workspace, budget::Session& session, std::chrono::milliseconds progressDelay)
 {
@@ -187,4 +178,4 @@ void Securite(platform::Workspace& workspace, budget::Session& session)
                                     QStringLiteral("The security copy of %1 is %2.").arg(budgetPath, written));
 }
 
-} // namespace app
+} // namespace transfers

@@ -4,11 +4,11 @@
 #include "AppFixtures.h"
 
 #include "app/BudgetCommands.h"
-#include "app/BudgetWatch.h"
 #include "app/Options.h"
 #include "budget/BudgetLock.h"
 #include "platform/AmountEdit.h"
 #include "support/DamagedBudget.h"
+#include "transfers/BudgetWatch.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -108,7 +108,7 @@ TEST(DamagedBudget, DamageFoundAfterOpeningIsToldOnceAndNothingIsWritten)
 
     main->show(); // the check runs once the window is up
     ASSERT_TRUE(waitFor([&] { return !env.dialogs.messageTexts().isEmpty(); }));
-    EXPECT_EQ(env.dialogs.messageTexts(), QStringList({app::BudgetWatch::damageNotice(path)}));
+    EXPECT_EQ(env.dialogs.messageTexts(), QStringList({transfers::BudgetWatch::damageNotice(path)}));
     EXPECT_TRUE(env.session.db.isDamaged());
 
     // A save is refused with the damage in plain words; the window still shows the budget.
@@ -126,4 +126,28 @@ TEST(DamagedBudget, DamageFoundAfterOpeningIsToldOnceAndNothingIsWritten)
     EXPECT_EQ(env.quits, 1);
     EXPECT_EQ(testing_support::fileBytes(path), damaged);
     EXPECT_EQ(env.dialogs.messageTexts().size(), 1) << "the damage is told once";
+}
+
+TEST(NewerFormat, ABudgetOfANewerFormatOpensForReadingWithItsNoticeAndStaysAsItWas)
+{
+    AppEnvironment env;
+    const QString path = env.makeBudget(env.file("home.bgd"));
+    budget::openBudget(path).exec(QStringLiteral("PRAGMA user_version = 1"));
+    const QByteArray before = testing_support::fileBytes(path);
+    auto main = env.makeMainWindow();
+    main->show();
+
+    ASSERT_TRUE(main->openBudgetFile(path));
+    EXPECT_EQ(main->windowTitle(), captionOf(path));
+    ASSERT_TRUE(waitFor([&] { return !env.dialogs.messageTexts().isEmpty(); }));
+    settle();
+    const QStringList told = env.dialogs.messageTexts();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("The budget file %1 was written by a newer version of Budgora.")
+                                       .arg(path)))
+        << told[0].toStdString();
+    EXPECT_TRUE(env.session.db.isReadOnly());
+
+    main->close();
+    EXPECT_EQ(testing_support::fileBytes(path), before) << "no follow-up rows, no compaction";
 }

@@ -7,16 +7,10 @@ struct Session;
 }
 
 namespace platform {
-class Registry;
 class Workspace;
-} // namespace platform
+}
 
-namespace app {
-
-// Registers the File commands that work on the budget file as a whole:
-// "Update (import expenses)" (Exporter) and "Create a security copy of your
-// database" (Securite).
-void installBudgetTransfers(platform::Registry& registry, budget::Session& session);
+namespace transfers {
 
 // Merges the expenses of a budget chosen by the person into the current one
 // (budget::importExpenses), with a progress window that can cancel once the
@@ -28,4 +22,4 @@ void Exporter(platform::Workspace& workspace, budget::Session& session,
 // (platform::removableDisk()), the budget staying open.
 void Securite(platform::Workspace& workspace, budget::Session& session);
 
-} // namespace app
+} // namespace transfers

@@ -2,8 +2,8 @@
 // security copy, run from the menu of the main window with scripted dialogs.
 #include "AppFixtures.h"
 
-#include "app/BudgetTransfers.h"
 #include "platform/RemovableDisk.h"
+#include "transfers/BudgetTransfers.h"
 
 #include <QLabel>
 #include <QProgressDialog>
@@ -149,7 +149,7 @@ TEST_F(BudgetTransfersTest, CancellingTheProgressWindowChangesNothing)
     });
     clicker.start(0);
 
-    app::Exporter(*main, env.session, std::chrono::milliseconds(0));
+    transfers::Exporter(*main, env.session, std::chrono::milliseconds(0));
 
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(env.dialogs.messageTexts(), QStringList());

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "budget/Sqlite.h"
+
+#include <QString>
+
+namespace budget {
+
+// Closes `db` and replaces the budget file at `budgetPath` by its compacted
+// copy, written first at `temporaryPath` (a FileReplacement); the copy keeps
+// the budget's owner, group and permissions. From the copy to the rename the
+// budget's write lock is held, so that no other program commits into the
+// old file. Nothing happens (and false is returned) when another program's
+// compaction holds the temporary file, when the budget is read-only or
+// damaged, when the file at `budgetPath` is no longer the one `db` opened,
+// or when any step fails; the budget file is never lost.
+bool CompactBudget(Database& db, const QString& budgetPath, const QString& temporaryPath);
+
+} // namespace budget

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "budget/Sqlite.h"
+#include "budget/TemporaryClaim.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace budget {
+
+// What a budget holds, as far as a copy of it must keep it: the rows of each
+// of the six tables, the sums of their number fields (amounts, years) and
+// the format version.
+struct BudgetFigures {
+    std::vector<qint64> rowCounts;
+    std::vector<qint64> sums;
+    int formatVersion = 0;
+
+    friend bool operator==(const BudgetFigures&, const BudgetFigures&) = default;
+};
+
+// The figures of the budget `db` as it stands.
+BudgetFigures figuresOf(const Database& db);
+
+// The figures of a new budget, empty, of format `version`.
+BudgetFigures emptyBudgetFigures(int version);
+
+// The one way a budget file is replaced (compaction, the security copy,
+// the creation of a budget): the new file is written under a temporary
+// name, locked while it is written, then checked (it opens as a budget,
+// passes the integrity check and holds the figures expected), synced,
+// renamed over the target, and the target's directory is synced. A kill at
+// any moment leaves the old target or the new one, whole; a temporary file
+// that a killed replacement left is removed by the next one of that name.
+class FileReplacement {
+public:
+    // The new file is written at `temporaryPath`: beside the target
+    // (temporaryBeside) unless the caller has a place of its own for it; on
+    // another file system than the target it is copied beside the target
+    // before the rename.
+    FileReplacement(QString target, QString temporaryPath);
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    // Unless the replacement was made, removes what it wrote.
+    ~FileReplacement();
+
+    const QString& target() const { return target_; }
+    const QString& temporaryPath() const { return temporaryPath_; }
+
+    // Claims the temporary name: false when another program is writing
+    // there or it cannot be made (problem() says why); a file that a killed
+    // program left there is removed first.
+    bool claim();
+    QString problem() const { return claim_.problem(); }
+
+    // Checks the file written at the temporary path against `expected`,
+    // syncs it and renames it over the target. `beforeRename`, when given,
+    // is called with the file about to be renamed (the caller's last checks
+    // and attributes), before its sync. Throws DbError; the target is then
+    // as it was.
+    void replace(const BudgetFigures& expected, const std::function<void(const QString&)>& beforeRename = {});
+
+private:
+    QString target_;
+    QString temporaryPath_;
+    TemporaryClaim claim_;
+    bool claimed_ = false;
+    bool replaced_ = false;
+};
+
+// The temporary name beside `target` of a replacement made for `purpose`:
+// ".NAME.budgora-PURPOSE", one per target and purpose.
+QString temporaryBeside(const QString& target, const QString& purpose);
+
+// Syncs a file's contents to the disk. Throws DbError.
+void syncFile(const QString& path);
+// Syncs a directory, so that the names renamed or made in it last. Throws DbError.
+void syncDirectory(const QString& directory);
+
+} // namespace budget

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "budget/Sqlite.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace budget {
+
+enum class IntegrityVerdict {
+    Sound,
+    Damaged,
+    Interrupted, // stopped, or stepped aside for a writer: worth trying again
+    Unchecked,   // the file could not be read for another reason
+};
+
+struct IntegrityReport {
+    IntegrityVerdict verdict = IntegrityVerdict::Unchecked;
+    QString detail;
+};
+
+// The integrity check of a budget file (PRAGMA quick_check) on a
+// read-only connection of its own, so that it can run on another thread
+// than the open budget's connection. It steps aside (Interrupted) as soon
+// as a connection of this program waits for the budget's lock, so that a
+// save never waits for the check.
+class IntegrityCheck {
+public:
+    explicit IntegrityCheck(QString path);
+    IntegrityCheck(const IntegrityCheck&) = delete;
+    IntegrityCheck& operator=(const IntegrityCheck&) = delete;
+    ~IntegrityCheck();
+
+    // Opens the connection and starts reading: from here on the check holds
+    // the file's read lock.
+    void begin();
+    // Runs the check (after begin(), which it calls when needed) and closes
+    // the connection.
+    IntegrityReport run();
+    // From any thread: a running check ends soon as Interrupted, one not yet
+    // running does not start.
+    void stop();
+
+private:
+    void finish();
+
+    QString path_;
+    Database db_;
+    std::optional<Statement> reading_; // kept stepping: holds the read lock
+    std::optional<IntegrityReport> early_;
+    bool stopped_ = false;
+};
+
+// Interrupts every integrity check now running, from any thread: a
+// connection that waits for a budget's lock calls it, since a check's read
+// lock may be what it waits for.
+void interruptIntegrityChecks();
+
+} // namespace budget

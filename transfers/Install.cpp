@@ -1,0 +1,16 @@
+#include "transfers/Install.h"
+
+#include "budget/Session.h"
+#include "transfers/BudgetTransfers.h"
+
+namespace transfers {
+
+void install(platform::Registry& registry, budget::Session& session)
+{
+    registry.addCommand(QStringLiteral("Exporter"),
+                        [&session](platform::Workspace& workspace) { Exporter(workspace, session); });
+    registry.addCommand(QStringLiteral("Securite"),
+                        [&session](platform::Workspace& workspace) { Securite(workspace, session); });
+}
+
+} // namespace transfers

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/Registry.h"
+
+namespace budget {
+struct Session;
+}
+
+namespace transfers {
+
+// Plugs the File commands that work on a budget as a whole into the main
+// window: "Update (import expenses)" (Exporter) and "Create a security copy
+// of your database" (Securite). They work on `session`, which must outlive
+// the registry.
+void install(platform::Registry& registry, budget::Session& session);
+
+} // namespace transfers
