@@ -4,10 +4,10 @@
 // driven again, the control tells its failure in one message.
 #include "AppFixtures.h"
 
-#include "app/BudgetWatch.h"
-#include "platform/Guarded.h"
 #include "platform/AmountEdit.h"
+#include "platform/Guarded.h"
 #include "support/DamagedBudget.h"
+#include "transfers/BudgetWatch.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
