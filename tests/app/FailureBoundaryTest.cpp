@@ -275,7 +275,7 @@ TEST_P(FailureBoundaryTest, ADamagedBudgetIsToldOnceAndTheWindowGoesOn)
     c.drive(h);
     ASSERT_TRUE(waitFor([&] { return !told().isEmpty(); })) << "nothing was told";
     settle(100);
-    EXPECT_EQ(told(), QStringList({app::BudgetWatch::damageNotice(path)}));
+    EXPECT_EQ(told(), QStringList({transfers::BudgetWatch::damageNotice(path)}));
     EXPECT_TRUE(env.session.db.isDamaged());
     ASSERT_FALSE(h.window.isNull());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
