@@ -45,11 +45,29 @@ TEST_F(BudgetLockTest, ASecondOpeningIsRefusedUntilTheFirstLetsGo)
         }
     }
 
+    // Hard links name the file itself, here and in another directory: the
+    // lock goes with the file, not with its name.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("elsewhere")));
+    const QString hardLinks[] = {dir.filePath(QStringLiteral("second.bgd")),
+                                 dir.filePath(QStringLiteral("elsewhere/home.bgd"))};
+    for (const QString& hardLink : hardLinks) {
+        ASSERT_EQ(::link(QFile::encodeName(budget).constData(), QFile::encodeName(hardLink).constData()), 0);
+        try {
+            BudgetLock::acquire(hardLink);
+            ADD_FAILURE() << "a second lock was granted through the hard link " << hardLink.toStdString();
+        } catch (const BudgetInUse& refusal) {
+            EXPECT_TRUE(refusal.description().contains(QStringLiteral("open in another Budgora")))
+                << refusal.description().toStdString();
+        }
+    }
+
     BudgetLock moved = std::move(first); // the lock goes with the object
+    EXPECT_THROW(BudgetLock::acquire(hardLinks[0]), BudgetInUse);
     EXPECT_THROW(BudgetLock::acquire(budget), BudgetInUse);
     moved.release();
     EXPECT_FALSE(QFileInfo::exists(lockFilePath(budget))) << "no lock file left behind";
     EXPECT_TRUE(BudgetLock::acquire(budget).isHeld());
+    EXPECT_TRUE(BudgetLock::acquire(hardLinks[1]).isHeld());
 }
 
 TEST_F(BudgetLockTest, ALockFileLeftByACrashedProgramIsTakenOver)
