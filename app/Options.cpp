@@ -32,23 +32,29 @@ QString truthText(bool value) { return value ? QStringLiteral("True") : QStringL
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
+OptionsError notPlainFile(const QString& path)
+{
+    return OptionsError(QStringLiteral("The options file %1 is not a plain file (a link, a device, a pipe...); it is "
+                                       "neither read nor written. Remove it, and the options are written again.")
+                            .arg(path));
+}
+
 } // namespace
 
 QByteArray readOptionsFile(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
             return {};
+        if (errno == ELOOP)
+            throw notPlainFile(path);
         throw OptionsError(QStringLiteral("The options file %1 cannot be read: %2").arg(path, systemError(errno)));
     }
     const auto closing = qScopeGuard([fd] { ::close(fd); });
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
-        throw OptionsError(
-            QStringLiteral("The options file %1 is not a plain file; it is not used. Remove it, and the options "
-                           "are written again when the program quits.")
-                .arg(path));
+        throw notPlainFile(path);
     const auto tooLarge = [&] {
         return OptionsError(QStringLiteral("The options file %1 is larger than %2 KB; it is not used. Remove it, "
                                            "and the options are written again when the program quits.")
@@ -141,6 +147,12 @@ void SaveOptions(const budget::Session& s, const QString& path)
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
 
+    // The new file replaces a plain file only: never one reached through a
+    // link, nor a device or a pipe written into.
+    struct stat found {};
+    if (::lstat(QFile::encodeName(path).constData(), &found) == 0 && !S_ISREG(found.st_mode) &&
+        !S_ISDIR(found.st_mode))
+        throw notPlainFile(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw OptionsError(QStringLiteral("The options file %1 cannot be written: %2").arg(path, file.errorString()));

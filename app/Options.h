@@ -22,8 +22,9 @@ QString optionsFilePath();
 // The largest options file read; the program writes a few hundred bytes.
 inline constexpr qint64 MaxOptionsFileBytes = 64 * 1024;
 
-// The bytes of the options file at `path`, opened without waiting (a FIFO
-// or a device at that name blocks nothing); a missing file reads as empty.
+// The bytes of the options file at `path`, opened without waiting and
+// without following a link (a FIFO or a device at that name blocks
+// nothing); a missing file reads as empty.
 // Throws OptionsError when it is not a plain file, is larger than
 // MaxOptionsFileBytes, or cannot be read.
 QByteArray readOptionsFile(const QString& path);
@@ -42,7 +43,8 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
 
 // Rewrites the options file whole from the session: the last budget, the
 // date format and the seven field flags, lines ending in CR LF. The file is
-// replaced only once the new one is completely written. Throws OptionsError.
+// replaced only once the new one is completely written; anything else than
+// a plain file at that name (a link, a FIFO) is refused. Throws OptionsError.
 void SaveOptions(const budget::Session& s, const QString& path = optionsFilePath());
 
 // "True" or "False" in any letter case, or a number (0 is false, any other

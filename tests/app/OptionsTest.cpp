@@ -208,6 +208,17 @@ TEST(Options, AnOptionsFileThatIsNotASmallPlainFileIsNotRead)
         ASSERT_TRUE(app_testing::waitFor([&] { return !env.dialogs.shown.empty(); }));
         ASSERT_EQ(env.dialogs.shown.size(), 1u);
         EXPECT_TRUE(env.dialogs.shown[0].text.contains(env.optionsPath())) << env.dialogs.shown[0].text.toStdString();
+
+        // Saving never writes through a link nor into a pipe: refused, the thing left as it was.
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(env.optionsPath()).constData(), &before), 0);
+        if (S_ISLNK(before.st_mode) || S_ISFIFO(before.st_mode)) {
+            EXPECT_THROW(app::SaveOptions(env.session, env.optionsPath()), OptionsError);
+            struct stat after {};
+            ASSERT_EQ(::lstat(QFile::encodeName(env.optionsPath()).constData(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+        }
     }
 
     // Up to the limit, the file is read as ever; a missing one is no problem.
