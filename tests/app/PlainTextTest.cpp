@@ -38,9 +38,11 @@ TEST(PlainText, MessageBoxesAndPromptsShowMarkupAsWritten)
                                                   QStringLiteral("Erase"), question);
         EXPECT_EQ(box->textFormat(), Qt::PlainText);
         EXPECT_EQ(box->text(), question);
-        for (QLabel* label : textLabels(*box))
-            if (label->text() == question)
+        for (QLabel* label : textLabels(*box)) {
+            if (label->text() == question) {
                 EXPECT_EQ(label->textFormat(), Qt::PlainText);
+            }
+        }
     }
 
     const auto prompt = platform::makePromptDialog(nullptr, QStringLiteral("New name of %1:").arg(Markup),
