@@ -84,6 +84,7 @@ void createBudgetSession(budget::Session& session, const QString& path)
     // A budget open in another Budgora is not replaced under it.
     budget::BudgetLock lock = budget::BudgetLock::acquire(path);
     budget::writeNewBudget(path);
+    lock.holdBudgetFile(path); // the new file, not the one it replaced
     becomeCurrent(session, QFileInfo(path).absoluteFilePath(), std::move(lock));
 }
 

@@ -382,6 +382,8 @@ bool MDIForm1::openBudgetFile(const QString& path)
     return true;
 }
 
+void MDIForm1::tellOnceShown(const QString& text) { budgetWatch().tell(text); }
+
 bool MDIForm1::openBudgetAtStartUp(const QString& path)
 {
     try {

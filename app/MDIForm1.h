@@ -42,6 +42,8 @@ public:
     ~MDIForm1() override;
 
     budget::Session& session() { return session_; }
+    // Shows `text` in a message once the window is on screen.
+    void tellOnceShown(const QString& text);
 
     // platform::Workspace
     QWidget* findWindow(platform::WindowId id) const override;

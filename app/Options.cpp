@@ -4,10 +4,15 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSaveFile>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace app {
 
@@ -25,14 +30,76 @@ bool readsBackWhole(const QString& value) { return !budget::holdsControlCharacte
 
 QString truthText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+OptionsError notPlainFile(const QString& path)
+{
+    return OptionsError(QStringLiteral("The options file %1 is not a plain file (a link, a device, a pipe...); it is "
+                                       "neither read nor written. Remove it, and the options are written again.")
+                            .arg(path));
+}
+
 } // namespace
+
+QByteArray readOptionsFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return {};
+        if (errno == ELOOP)
+            throw notPlainFile(path);
+        throw OptionsError(QStringLiteral("The options file %1 cannot be read: %2").arg(path, systemError(errno)));
+    }
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
+        throw notPlainFile(path);
+    const auto tooLarge = [&] {
+        return OptionsError(QStringLiteral("The options file %1 is larger than %2 KB; it is not used. Remove it, "
+                                           "and the options are written again when the program quits.")
+                                .arg(path, QString::number(MaxOptionsFileBytes / 1024)));
+    };
+    if (opened.st_size > MaxOptionsFileBytes)
+        throw tooLarge();
+    // A file that grows while it is read is cut at the limit all the same.
+    QByteArray bytes(MaxOptionsFileBytes + 1, Qt::Uninitialized);
+    qint64 length = 0;
+    while (length < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + length, std::size_t(bytes.size() - length));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw OptionsError(QStringLiteral("The options file %1 cannot be read: %2").arg(path, systemError(errno)));
+        if (got == 0)
+            break;
+        length += got;
+    }
+    if (length > MaxOptionsFileBytes)
+        throw tooLarge();
+    bytes.truncate(length);
+    return bytes;
+}
+
+QString optionsFileProblem(const QString& path)
+{
+    try {
+        readOptionsFile(path);
+    } catch (const OptionsError& error) {
+        return error.description();
+    }
+    return {};
+}
 
 QString ReadIniValue(const QString& section, const QString& key, const QString& defaultValue, const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    try {
+        bytes = readOptionsFile(path);
+    } catch (const OptionsError&) {
         return withoutTrailingBlanks(defaultValue);
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    }
+    const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     bool inSection = false;
     for (const QString& rawLine : lines) {
         const QString line = rawLine.trimmed();
@@ -80,6 +147,12 @@ void SaveOptions(const budget::Session& s, const QString& path)
     for (const QString& line : lines)
         text += line + QStringLiteral("\r\n");
 
+    // The new file replaces a plain file only: never one reached through a
+    // link, nor a device or a pipe written into.
+    struct stat found {};
+    if (::lstat(QFile::encodeName(path).constData(), &found) == 0 && !S_ISREG(found.st_mode) &&
+        !S_ISDIR(found.st_mode))
+        throw notPlainFile(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw OptionsError(QStringLiteral("The options file %1 cannot be written: %2").arg(path, file.errorString()));

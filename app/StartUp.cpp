@@ -35,6 +35,9 @@ void StartUp(MDIForm1& main, const QString& budgetFile)
     const QString options = optionsFilePath();
     const QString lastFile = ReadIniValue(QStringLiteral("Files"), QStringLiteral("LastFile"), QStringLiteral(" "), options);
     s.dateFormat = knownDateFormat(ReadIniValue(QStringLiteral("Date"), QStringLiteral("DateType"), QStringLiteral(" "), options));
+    // An options file that is not used is said once, and the defaults hold.
+    if (const QString problem = optionsFileProblem(options); !problem.isEmpty())
+        main.tellOnceShown(problem);
 
     if (!budgetFile.isEmpty()) {
         s.budgetPath = QFileInfo(budgetFile).absoluteFilePath();

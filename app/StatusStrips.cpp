@@ -14,6 +14,7 @@ QLabel* boxedLabel(const QString& name, QWidget* parent)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText); // the lines show names and texts from the budget
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(8.25);

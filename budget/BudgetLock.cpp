@@ -21,6 +21,32 @@ QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(err
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// An exclusive lock on the budget file itself, through whatever name leads
+// to it: the descriptor, or -1 when there is no plain file to lock (not made
+// yet, or not readable, which opening tells better). flock locks do not mix
+// with the record locks SQLite takes on the same file. The descriptor is
+// opened without waiting, so a special file at the name blocks nothing.
+int lockBudgetFile(const QString& budgetPath)
+{
+    const QByteArray path = QFile::encodeName(budgetPath);
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            throw BudgetInUse(resolvedBudgetPath(budgetPath));
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
 
 BudgetInUse::BudgetInUse(const QString& budgetPath)
@@ -39,7 +65,7 @@ QString lockFilePath(const QString& budgetPath)
 }
 
 BudgetLock::BudgetLock(BudgetLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), lockPath_(std::move(other.lockPath_)), problem_(std::move(other.problem_))
+    : fd_(std::exchange(other.fd_, -1)), budgetFd_(std::exchange(other.budgetFd_, -1)), lockPath_(std::move(other.lockPath_)), problem_(std::move(other.problem_))
 {
 }
 
@@ -48,6 +74,7 @@ BudgetLock& BudgetLock::operator=(BudgetLock&& other) noexcept
     if (this != &other) {
         release();
         fd_ = std::exchange(other.fd_, -1);
+        budgetFd_ = std::exchange(other.budgetFd_, -1);
         lockPath_ = std::move(other.lockPath_);
         problem_ = std::move(other.problem_);
     }
@@ -58,6 +85,8 @@ BudgetLock::~BudgetLock() { release(); }
 
 void BudgetLock::release()
 {
+    if (budgetFd_ >= 0)
+        ::close(std::exchange(budgetFd_, -1));
     if (fd_ < 0)
         return;
     // Still holding the lock, remove the file if it is ours; whoever opened
@@ -70,12 +99,28 @@ void BudgetLock::release()
     ::close(std::exchange(fd_, -1));
 }
 
+void BudgetLock::holdBudgetFile(const QString& budgetPath)
+{
+    if (fd_ < 0)
+        return; // holding none
+    const int fd = lockBudgetFile(budgetPath);
+    if (budgetFd_ >= 0)
+        ::close(budgetFd_);
+    budgetFd_ = fd;
+}
+
 BudgetLock BudgetLock::acquire(const QString& budgetPath)
 {
     BudgetLock lock;
+    // The file itself first: another name of a held budget is refused even
+    // where no lock file can be made beside it.
+    lock.budgetFd_ = lockBudgetFile(budgetPath);
     lock.lockPath_ = lockFilePath(budgetPath);
     const QByteArray path = QFile::encodeName(lock.lockPath_);
     const auto unlocked = [&](const QString& reason) {
+        // Holding none, as said; a budget held elsewhere was refused above all the same.
+        if (lock.budgetFd_ >= 0)
+            ::close(std::exchange(lock.budgetFd_, -1));
         lock.problem_ = QStringLiteral("the lock file %1 cannot be used: %2").arg(lock.lockPath_, reason);
         return std::move(lock);
     };

@@ -14,10 +14,12 @@ public:
 
 // Marks a budget file as open in this program, for as long as the object
 // lives: an advisory lock (flock) on a lock file beside the real budget,
-// ".NAME.lock". The lock belongs to the open file description, so a second
-// acquire of the same budget fails even within one process. A lock file
-// left by a program that crashed holds no lock and is simply taken over;
-// the file is removed again when the lock is released.
+// ".NAME.lock", and one on the budget file itself, so that every name of
+// the file (a hard link, a symlink, a bind-mounted path) is refused alike.
+// The locks belong to the open file descriptions, so a second acquire of
+// the same budget fails even within one process. A lock file left by a
+// program that crashed holds no lock and is simply taken over; the file is
+// removed again when the lock is released.
 class BudgetLock {
 public:
     BudgetLock() = default;
@@ -33,6 +35,11 @@ public:
     // why: the budget may still be opened.
     static BudgetLock acquire(const QString& budgetPath);
 
+    // Locks the budget file now at `budgetPath` as well, in place of the
+    // file locked before: for a budget created or replaced after acquire().
+    // Throws BudgetInUse when another holder has that file.
+    void holdBudgetFile(const QString& budgetPath);
+
     bool isHeld() const { return fd_ >= 0; }
     // Why no lock could be made; empty when held or never asked for.
     QString problem() const { return problem_; }
@@ -41,6 +48,7 @@ public:
 
 private:
     int fd_ = -1;
+    int budgetFd_ = -1; // the budget file's own descriptor, locked
     QString lockPath_;
     QString problem_;
 };

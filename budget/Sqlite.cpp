@@ -141,6 +141,14 @@ QString Database::fileName() const
     return name ? QString::fromUtf8(name) : QString();
 }
 
+BudgetBusy::BudgetBusy(const QString& budgetPath, int code)
+    : DbError(QStringLiteral("Another program is writing the budget file %1, so nothing was saved into it. "
+                             "Try again once it is done.")
+                  .arg(budgetPath),
+              code)
+{
+}
+
 QString Database::damageDescription() const
 {
     return QStringLiteral("The budget file %1 is damaged, so nothing more is written to it.").arg(fileName());
@@ -158,6 +166,8 @@ void Database::fail(int code) const
     if ((code & 0xff) == SQLITE_READONLY)
         throw DbError(QStringLiteral("The budget file %1 can only be read, so nothing was saved into it.").arg(fileName()),
                       code);
+    if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+        throw BudgetBusy(fileName(), code);
     if ((code & 0xff) == SQLITE_FULL)
         throw DbError(QStringLiteral("The disk holding the budget file %1 is full, so nothing was saved into it.")
                           .arg(fileName()),

@@ -40,6 +40,14 @@ public:
     using DbError::DbError;
 };
 
+// The refusal of a write (or a read) while another program holds the
+// budget's write lock beyond the time a statement waits for it: nothing of
+// the statement was done.
+class BudgetBusy : public DbError {
+public:
+    BudgetBusy(const QString& budgetPath, int code);
+};
+
 class Statement;
 
 // One open SQLite connection; closed when destroyed.

@@ -42,9 +42,17 @@ bool TemporaryClaim::claim(const QString& path)
             problem_ = systemError(errno);
             return false;
         }
-        const int old = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        // Whatever is at the name is looked at without waiting and without
+        // following a link; only a plain file can be a claim left behind.
+        const int old = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (old < 0) {
-            problem_ = systemError(errno);
+            problem_ = errno == ELOOP ? QStringLiteral("%1 is a link, not a plain file").arg(path) : systemError(errno);
+            return false;
+        }
+        struct stat found {};
+        if (::fstat(old, &found) != 0 || !S_ISREG(found.st_mode)) {
+            ::close(old);
+            problem_ = QStringLiteral("%1 is not a plain file").arg(path);
             return false;
         }
         // Locked, and still the file at that name once locked: not one

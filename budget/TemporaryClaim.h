@@ -18,7 +18,9 @@ public:
     // Creates the empty file at `path` (mode 0600) and locks it. A file
     // already there that no program holds is stale: it is removed (with its
     // journal) and the claim made afresh. False when another program holds
-    // the file or it cannot be made; problem() then says why.
+    // the file, when something else than a plain file (a FIFO, a directory,
+    // a link) is at the name, which is left as it is, or when it cannot be
+    // made; problem() then says why.
     bool claim(const QString& path);
     QString problem() const { return problem_; }
 

@@ -28,6 +28,7 @@ Message::Message(const PlanningMessage& shown, QWidget* parent)
 
     auto* heading = new QLabel(shown.heading, this);
     heading->setObjectName(QStringLiteral("Label1"));
+    heading->setTextFormat(Qt::PlainText);
     QFont headingFont(QStringLiteral("Arial"));
     headingFont.setPointSizeF(8.25);
     headingFont.setUnderline(true);
@@ -49,6 +50,9 @@ Message::Message(const PlanningMessage& shown, QWidget* parent)
     planned->setObjectName(QStringLiteral("Label2_0"));
     auto* realised = new QLabel(shown.realised, this);
     realised->setObjectName(QStringLiteral("Label2_1"));
+    // The heading names a category; none of these texts is markup.
+    for (QLabel* label : {planned, realised})
+        label->setTextFormat(Qt::PlainText);
 
     auto* dismiss = new QPushButton(QStringLiteral("Dismiss"), this);
     dismiss->setObjectName(QStringLiteral("Command1"));

@@ -32,6 +32,7 @@ constexpr int StepsBack = 100;
 QLabel* label(QWidget* parent, const QString& name, const QString& text, Qt::Alignment alignment = Qt::AlignLeft)
 {
     auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText); // labels show names and texts from the budget
     l->setObjectName(name);
     l->setAlignment(alignment | Qt::AlignVCenter);
     return l;

@@ -4,34 +4,62 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 #include <memory>
 
 namespace platform {
 
-Answer QtUserDialogs::message(QWidget* parent, MessageIcon icon, MessageButtons buttons, const QString& title,
-                              const QString& text)
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, MessageIcon icon, MessageButtons buttons,
+                                            const QString& title, const QString& text)
 {
     static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information, QMessageBox::Question,
                                               QMessageBox::Warning, QMessageBox::Critical};
-    QMessageBox box(icons[int(icon)], title, text, QMessageBox::NoButton, parent);
+    auto box = std::make_unique<QMessageBox>(icons[int(icon)], title, QString(), QMessageBox::NoButton, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
     if (buttons == MessageButtons::YesNo) {
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
-        return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
+    } else {
+        box->setStandardButtons(QMessageBox::Ok);
     }
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    return box;
+}
+
+std::unique_ptr<QInputDialog> makePromptDialog(QWidget* parent, const QString& message, const QString& title,
+                                               const QString& proposedAnswer)
+{
+    auto dialog = std::make_unique<QInputDialog>(parent);
+    dialog->setWindowTitle(title);
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setTextEchoMode(QLineEdit::Normal);
+    dialog->setLabelText(message);
+    dialog->setTextValue(proposedAnswer);
+    // The dialog's own label reads markup unless told otherwise.
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    return dialog;
+}
+
+Answer QtUserDialogs::message(QWidget* parent, MessageIcon icon, MessageButtons buttons, const QString& title,
+                              const QString& text)
+{
+    const std::unique_ptr<QMessageBox> box = makeMessageBox(parent, icon, buttons, title, text);
+    const int pressed = box->exec();
+    if (buttons == MessageButtons::YesNo)
+        return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;
     return Answer::Ok;
 }
 
 QString QtUserDialogs::prompt(QWidget* parent, const QString& message, const QString& title,
                               const QString& proposedAnswer)
 {
-    bool accepted = false;
-    const QString answer = QInputDialog::getText(parent, title, message, QLineEdit::Normal, proposedAnswer, &accepted);
-    return accepted ? answer : QString();
+    const std::unique_ptr<QInputDialog> dialog = makePromptDialog(parent, message, title, proposedAnswer);
+    if (dialog->exec() != QDialog::Accepted)
+        return {};
+    return dialog->textValue();
 }
 
 namespace {

@@ -2,7 +2,11 @@
 
 #include <QString>
 
+#include <memory>
+
 class QDialog;
+class QInputDialog;
+class QMessageBox;
 class QWidget;
 
 namespace platform {
@@ -48,6 +52,14 @@ public:
         return message(parent, MessageIcon::Question, MessageButtons::YesNo, title, text) == Answer::Yes;
     }
 };
+
+// The message box and the prompt as QtUserDialogs shows them, set up but not
+// run. Names, paths and texts from a budget are shown as they are written:
+// every text is plain text, never read as markup.
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, MessageIcon icon, MessageButtons buttons,
+                                            const QString& title, const QString& text);
+std::unique_ptr<QInputDialog> makePromptDialog(QWidget* parent, const QString& message, const QString& title,
+                                               const QString& proposedAnswer);
 
 class QtUserDialogs final : public UserDialogs {
 public:

@@ -28,6 +28,7 @@ namespace {
 QLabel* label(QWidget* parent, const QString& name, const QString& text)
 {
     auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText); // labels show names and texts from the budget
     l->setObjectName(name);
     return l;
 }

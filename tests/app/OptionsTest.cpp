@@ -1,8 +1,12 @@
 #include "AppFixtures.h"
 
 #include "app/Options.h"
+#include "budget/Dates.h"
 
 #include <QDir>
+
+#include <functional>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -162,4 +166,66 @@ TEST(Options, AnApplicationDirectoryNamedButMissingIsMade)
     app::SaveOptions(env.session);
     EXPECT_TRUE(QFileInfo::exists(named + QStringLiteral("/Options.ini")));
     qputenv("BUDGORA_HOME", env.appDir.path().toLocal8Bit());
+}
+
+// Something else than a small plain file at the options' name is not read:
+// it is answered at once, the defaults hold and the person is told why.
+TEST(Options, AnOptionsFileThatIsNotASmallPlainFileIsNotRead)
+{
+    const QByteArray section = "[Date]\r\nDateType=DD-MM-YYYY\r\n";
+    const struct {
+        const char* kind;
+        std::function<void(const QString&)> make;
+        const char* problem;
+    } cases[] = {
+        {"fifo", [](const QString& at) { ASSERT_EQ(::mkfifo(QFile::encodeName(at).constData(), 0600), 0); },
+         "not a plain file"},
+        {"directory", [](const QString& at) { ASSERT_TRUE(QDir().mkdir(at)); }, "not a plain file"},
+        {"link to /dev/zero", [](const QString& at) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), at)); },
+         "not a plain file"},
+        {"too large",
+         [&](const QString& at) {
+             QFile out(at);
+             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write(section + QByteArray(app::MaxOptionsFileBytes, ';'));
+         },
+         "larger than 64 KB"},
+    };
+    for (const auto& hostile : cases) {
+        SCOPED_TRACE(hostile.kind);
+        AppEnvironment env;
+        hostile.make(env.optionsPath());
+        EXPECT_TRUE(app::optionsFileProblem(env.optionsPath()).contains(QLatin1String(hostile.problem)))
+            << app::optionsFileProblem(env.optionsPath()).toStdString();
+        EXPECT_EQ(ReadIniValue("Date", "DateType", "none", env.optionsPath()), "none");
+        EXPECT_THROW(app::readOptionsFile(env.optionsPath()), OptionsError);
+
+        // The start goes on with the defaults and says once why the file is not used.
+        auto main = env.makeMainWindow();
+        app::StartUp(*main, QString());
+        EXPECT_EQ(env.session.dateFormat, budget::DefaultDateFormat);
+        main->show();
+        ASSERT_TRUE(app_testing::waitFor([&] { return !env.dialogs.shown.empty(); }));
+        ASSERT_EQ(env.dialogs.shown.size(), 1u);
+        EXPECT_TRUE(env.dialogs.shown[0].text.contains(env.optionsPath())) << env.dialogs.shown[0].text.toStdString();
+
+        // Saving never writes through a link nor into a pipe: refused, the thing left as it was.
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(env.optionsPath()).constData(), &before), 0);
+        if (S_ISLNK(before.st_mode) || S_ISFIFO(before.st_mode)) {
+            EXPECT_THROW(app::SaveOptions(env.session, env.optionsPath()), OptionsError);
+            struct stat after {};
+            ASSERT_EQ(::lstat(QFile::encodeName(env.optionsPath()).constData(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+        }
+    }
+
+    // Up to the limit, the file is read as ever; a missing one is no problem.
+    AppEnvironment env;
+    env.writeFile(env.optionsPath(), section + QByteArray(app::MaxOptionsFileBytes - section.size(), ';'));
+    EXPECT_EQ(app::optionsFileProblem(env.optionsPath()), QString());
+    EXPECT_EQ(ReadIniValue("Date", "DateType", "none", env.optionsPath()), "DD-MM-YYYY");
+    QFile::remove(env.optionsPath());
+    EXPECT_EQ(app::optionsFileProblem(env.optionsPath()), QString());
 }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 using namespace budget;
@@ -45,11 +46,29 @@ TEST_F(BudgetLockTest, ASecondOpeningIsRefusedUntilTheFirstLetsGo)
         }
     }
 
+    // Hard links name the file itself, here and in another directory: the
+    // lock goes with the file, not with its name.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("elsewhere")));
+    const QString hardLinks[] = {dir.filePath(QStringLiteral("second.bgd")),
+                                 dir.filePath(QStringLiteral("elsewhere/home.bgd"))};
+    for (const QString& hardLink : hardLinks) {
+        ASSERT_EQ(::link(QFile::encodeName(budget).constData(), QFile::encodeName(hardLink).constData()), 0);
+        try {
+            BudgetLock::acquire(hardLink);
+            ADD_FAILURE() << "a second lock was granted through the hard link " << hardLink.toStdString();
+        } catch (const BudgetInUse& refusal) {
+            EXPECT_TRUE(refusal.description().contains(QStringLiteral("open in another Budgora")))
+                << refusal.description().toStdString();
+        }
+    }
+
     BudgetLock moved = std::move(first); // the lock goes with the object
+    EXPECT_THROW(BudgetLock::acquire(hardLinks[0]), BudgetInUse);
     EXPECT_THROW(BudgetLock::acquire(budget), BudgetInUse);
     moved.release();
     EXPECT_FALSE(QFileInfo::exists(lockFilePath(budget))) << "no lock file left behind";
     EXPECT_TRUE(BudgetLock::acquire(budget).isHeld());
+    EXPECT_TRUE(BudgetLock::acquire(hardLinks[1]).isHeld());
 }
 
 TEST_F(BudgetLockTest, ALockFileLeftByACrashedProgramIsTakenOver)
@@ -81,4 +100,31 @@ TEST_F(BudgetLockTest, WhereNoLockCanBeMadeTheBudgetIsStillOpenedAndTheReasonKep
         EXPECT_FALSE(readOnly.isHeld());
         EXPECT_TRUE(readOnly.problem().contains(lockFilePath(budget))) << readOnly.problem().toStdString();
     }
+}
+
+// Another tool (not a Budgora, so no lock file) holds the write lock past
+// the wait: the refusal says so in plain words and nothing was written.
+TEST_F(BudgetLockTest, AWriteLockHeldByAnotherToolIsToldAndNothingIsSaved)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(budget).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    Database db = openBudget(budget);
+    try {
+        db.exec(QStringLiteral("INSERT INTO Mode (Mode) VALUES ('Card')"));
+        ADD_FAILURE() << "a write went through another program's write lock";
+    } catch (const BudgetBusy& busy) {
+        EXPECT_TRUE(busy.description().startsWith(QStringLiteral("Another program is writing the budget file")))
+            << busy.description().toStdString();
+        EXPECT_TRUE(busy.description().contains(QStringLiteral("nothing was saved")));
+        EXPECT_FALSE(busy.description().contains(QStringLiteral("database is locked")));
+    }
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    Statement modes = db.prepare(QStringLiteral("SELECT count(*) FROM Mode WHERE Mode = 'Card'"));
+    ASSERT_TRUE(modes.next());
+    EXPECT_EQ(modes.integer(0), 0);
 }

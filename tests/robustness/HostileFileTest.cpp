@@ -13,6 +13,8 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace budget;
 using robustness::Child;
@@ -174,4 +176,46 @@ TEST_F(HostileFileTest, NoFileCrashesHangsOrIsChangedByARefusedOpen)
     }
     std::printf("%zu hostile files opened in a child: %d refused, none crashed, hung or was changed when refused\n",
                 corpus.size(), refused);
+}
+
+// A FIFO, a directory or a link to a device where the compaction writes its
+// temporary file: the compaction is given up at once, the budget and the
+// thing at that name stay as they were, and nothing is left beside them.
+TEST_F(HostileFileTest, ASpecialFileAtTheCompactionTemporaryStopsNothing)
+{
+    const struct {
+        const char* kind;
+        std::function<bool(const QByteArray&)> make;
+    } specials[] = {
+        {"fifo", [](const QByteArray& at) { return ::mkfifo(at.constData(), 0600) == 0; }},
+        {"directory", [](const QByteArray& at) { return ::mkdir(at.constData(), 0700) == 0; }},
+        {"link to /dev/zero", [](const QByteArray& at) { return ::symlink("/dev/zero", at.constData()) == 0; }},
+    };
+    int place = 0;
+    for (const auto& special : specials) {
+        SCOPED_TRACE(special.kind);
+        const QString folder = path(QStringLiteral("compact-%1").arg(++place));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString budget = QDir(folder).filePath(QStringLiteral("home.bgd"));
+        createBudget(budget).close();
+        const QString temporary = QDir(folder).filePath(QStringLiteral("n_budget.mbd"));
+        ASSERT_TRUE(special.make(QFile::encodeName(temporary)));
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(temporary).constData(), &before), 0);
+        const QByteArray budgetBefore = testing_support::fileBytes(budget);
+        const QStringList entriesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+
+        Child child({QStringLiteral("compact"), budget, temporary});
+        ASSERT_EQ(child.readLine(), "ready") << child.failure().toStdString();
+        const std::optional<QByteArray> outcome = child.readLine(10000);
+        ASSERT_TRUE(outcome) << "the compaction did not answer: " << child.failure().toStdString();
+        EXPECT_EQ(*outcome, "done 0");
+
+        EXPECT_EQ(testing_support::fileBytes(budget), budgetBefore);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), entriesBefore);
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(temporary).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
 }
