@@ -140,7 +140,7 @@ void Form2::FillPurchaseDates(QDate date)
 void Form2::loadExpenseForModification(const budget::FoundExpense& expense)
 {
     heading_->setText(QStringLiteral("Expense modification"));
-    modifying_ = expense.rowid;
+    modifying_ = expense;
     {
         const QSignalBlocker blocker(categories_);
         const QList<QListWidgetItem*> found = categories_->findItems(expense.category, Qt::MatchFixedString);

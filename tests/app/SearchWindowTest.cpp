@@ -3,7 +3,11 @@
 // commands and renaming from the lists.
 #include "AppFixtures.h"
 
+#include "expenses/ExpenseSaving.h"
 #include "platform/AmountEdit.h"
+#include "search/Form1.h"
+#include "search/Form3.h"
+#include "search/ResultsModel.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -373,6 +377,94 @@ TEST_F(SearchWindowTest, ModifyingKeepsTheExpenseUntilItsNewVersionIsSaved)
                                     "AND DateAchat = '2026-03-02'")),
               1);
     EXPECT_EQ(namedChild<QLabel>(entry, "Label1")->text(), "New expense");
+}
+
+// A pending modification holds the expense's values: once that expense is
+// erased, the next expense added takes its rowid, and the save must not
+// replace that one.
+TEST_F(SearchWindowTest, AModificationNeverReplacesTheExpenseThatTookItsRowid)
+{
+    const QString source = env.makeBudget(env.file(QStringLiteral("laptop.bgd")));
+    budget::openBudget(source).exec(QStringLiteral(
+        "INSERT INTO \"Dépenses\" VALUES ('Rent', '2026-02-01', 750000, 'Cheque', 'February rent', NULL, NULL)"));
+    const std::vector<std::pair<const char*, std::function<void()>>> takers = {
+        {"an import",
+         [&] {
+             env.dialogs.fileAnswers = {source};
+             trigger(*main, "Exporter");
+         }},
+        {"a new save",
+         [&] {
+             expenses::ExpenseDraft draft;
+             draft.category = QStringLiteral("Rent");
+             draft.dateText = QStringLiteral("2026-02-01");
+             draft.dateFormat = QStringLiteral("YYYY-MM-DD");
+             draft.mode = QStringLiteral("Cheque");
+             draft.amountText = QStringLiteral("75.00");
+             draft.description = QStringLiteral("February rent");
+             expenses::storeExpense(env.session.db, draft, QChar('.'));
+         }},
+    };
+    for (const auto& [name, takeTheRowid] : takers) {
+        SCOPED_TRACE(name);
+        const QString newest = QStringLiteral("SELECT max(rowid) FROM \"Dépenses\"");
+        const qint64 rowid = scalar(newest);
+        tick("Check3"); // every date: the newest expense is found
+        search();
+        ASSERT_NE(grid(), nullptr);
+        const auto rowOf = [&](qint64 wanted) {
+            const auto& rowids = qobject_cast<search::Form3*>(results())->model().rowids();
+            return int(std::find(rowids.begin(), rowids.end(), wanted) - rowids.begin());
+        };
+        grid()->setCurrentIndex(grid()->model()->index(rowOf(rowid), 0));
+        trigger(*main, "ModifDep");
+        auto* entry = main->findChild<QWidget*>(QStringLiteral("Form2"));
+        ASSERT_NE(entry, nullptr);
+
+        // Back to the search: the same expense is erased from the results.
+        trigger(*main, "AfficherCon");
+        flushDeletes();
+        search();
+        ASSERT_NE(grid(), nullptr);
+        grid()->setCurrentIndex(grid()->model()->index(rowOf(rowid), 0));
+        env.dialogs.answers = {platform::Answer::Yes};
+        trigger(*main, "EffacerDep");
+        trigger(*main, "AfficherCon"); // the import is offered outside the results
+        flushDeletes();
+        takeTheRowid();
+        ASSERT_EQ(scalar(newest), rowid) << "the erased expense's rowid was taken";
+        const qint64 count = scalar(QStringLiteral("SELECT count(*) FROM \"Dépenses\""));
+        const auto takerStays = [&] {
+            budget::Statement taker = env.session.db.prepare(
+                QStringLiteral("SELECT 1 FROM \"Dépenses\" WHERE rowid = ?1 AND Montant = 750000"));
+            taker.bind(1, rowid);
+            return taker.next();
+        };
+
+        trigger(*main, "AfficherDep");
+        ASSERT_TRUE(entry->isVisible());
+        EXPECT_EQ(namedChild<QLabel>(entry, "Label1")->text(), "Expense modification");
+        auto* save = namedChild<QPushButton>(entry, "BtnEnregistrer");
+        env.dialogs.shown.clear();
+        env.dialogs.answers = {platform::Answer::No};
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_NE(env.dialogs.last(), nullptr);
+        EXPECT_EQ(env.dialogs.last()->buttons, platform::MessageButtons::YesNo);
+        EXPECT_TRUE(env.dialogs.last()->text.startsWith(
+            "The expense you were modifying was changed or erased meanwhile."));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM \"Dépenses\"")), count);
+        EXPECT_TRUE(takerStays());
+
+        // Yes: the modified version becomes an expense of its own.
+        env.dialogs.answers = {platform::Answer::Yes};
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM \"Dépenses\"")), count + 1);
+        EXPECT_TRUE(takerStays());
+        EXPECT_EQ(namedChild<QLabel>(entry, "Label1")->text(), "New expense");
+        trigger(*main, "AfficherCon");
+        flushDeletes();
+        tick("Check3");
+    }
 }
 
 TEST_F(SearchWindowTest, ModifyingAnExpenseOfAGoneModeAddsTheMode)
