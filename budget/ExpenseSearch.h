@@ -102,8 +102,10 @@ enum class RenameOutcome { Renamed, Merged };
 
 // Renames a category in the expenses, the follow-up rows and its own row, or
 // merges it into the existing category of the new name; one transaction.
-// Names compare without regard to letter case: a new name that differs from
-// the old one only in letter case is a rename.
+// Names compare without regard to letter case, whatever the file declares: a
+// new name that differs from the old one only in letter case is a rename; a
+// name that exists already (as a category, or in expenses) is written as it
+// is spelt there, never as typed.
 RenameOutcome renameCategory(Database& db, const QString& oldName, const QString& newName);
 // The same for a payment mode: the expenses, the categories' last modes and
 // its own row.
