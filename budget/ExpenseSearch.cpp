@@ -211,6 +211,24 @@ SearchResult runExpenseSearch(const Database& db, const ExpenseQuery& query)
     return result;
 }
 
+SearchStatistics searchStatistics(const Database& db, const ExpenseQuery& query)
+{
+    const Filter filter = fullFilter(query);
+    Statement statement = db.prepare(
+        QStringLiteral("SELECT min(ifnull(Montant, 0)), max(ifnull(Montant, 0)), coalesce(sum(Montant), 0), count(*) "
+                       "FROM \"Dépenses\"%1")
+            .arg(filter.where()));
+    filter.bindTo(statement);
+    SearchStatistics statistics;
+    if (!statement.next() || statement.integer(3) == 0)
+        return statistics;
+    statistics.minimum = statement.money(0);
+    statistics.maximum = statement.money(1);
+    statistics.total = statement.money(2);
+    statistics.count = statement.integer(3);
+    return statistics;
+}
+
 NamesFound namesFound(const Database& db, const ExpenseQuery& query)
 {
     // Over a long or open range of dates without keywords, the names' own

@@ -57,6 +57,10 @@ struct SearchResult {
 
 SearchResult runExpenseSearch(const Database& db, const ExpenseQuery& query);
 
+// The statistics of the expenses the query finds, without the rows; a Null
+// amount counts as zero, as in the search.
+SearchStatistics searchStatistics(const Database& db, const ExpenseQuery& query);
+
 // The distinct categories and payment modes of the expenses that meet the
 // query's dates, amounts and keywords (its own lists of names aside), Null
 // left out, each name once as the budget compares names, in no set order.

@@ -59,6 +59,8 @@ bool Form3::openResults(const budget::ExpenseQuery& query, const platform::Stati
         return false;
     }
     query_ = query;
+    found_ = result.statistics;
+    writeStatistics_ = statistics;
     statistics_ = statistics(result.statistics);
     model_->setRows(std::move(result.rowids));
     FormatResultColumns();

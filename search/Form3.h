@@ -72,6 +72,8 @@ private:
     ResultsModel* model_ = nullptr;
     QTableView* grid_ = nullptr; // DBGrid1
     budget::ExpenseQuery query_;
+    budget::SearchStatistics found_;            // of the rows shown
+    platform::StatisticsWriter writeStatistics_; // the statistics line of the search that listed them
     platform::StatisticsTexts statistics_;
 };
 

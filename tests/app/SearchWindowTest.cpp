@@ -311,9 +311,11 @@ TEST_F(SearchWindowTest, ErasingAsksFirst)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM \"Dépenses\" WHERE Montant = 100000")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM \"Dépenses\"")), 3);
     EXPECT_EQ(column(2), (QStringList{"2.50$", "7.50$"}));
-    // The search's statistics stay while its results are shown.
+    // The statistics line describes the rows shown: the erased largest
+    // amount is gone from it.
     EXPECT_TRUE(statisticsShown());
-    EXPECT_EQ(statistics().last(), "Expense count : 3");
+    EXPECT_EQ(statistics(), (QStringList{"Minimum : 2.50$", "Maximum : 7.50$", "Average : 5.00$", "Total : 10.00$",
+                                         "Expense count : 2"}));
 
     // The last rows go too; then there is nothing to erase.
     for (int i = 0; i < 2; ++i) {
@@ -321,6 +323,8 @@ TEST_F(SearchWindowTest, ErasingAsksFirst)
         trigger(*main, "EffacerDep");
     }
     EXPECT_EQ(grid()->model()->rowCount(), 0);
+    EXPECT_EQ(statistics(), (QStringList{"Minimum : 0.00$", "Maximum : 0.00$", "Average : 0.00$", "Total : 0.00$",
+                                         "Expense count : 0"}));
     trigger(*main, "EffacerDep");
     EXPECT_EQ(env.dialogs.last()->text, "Please select the expense that you want to be erased.");
     trigger(*main, "ModifDep"); // nothing to modify: nothing happens

@@ -185,6 +185,19 @@ TEST_F(ExpenseSearchTest, TheSearchCountsWhatItFinds)
     EXPECT_EQ(result.statistics.maximum, Money::fromCents(1234));
     EXPECT_EQ(result.statistics.total, Money::fromCents(2484));
     EXPECT_EQ(result.statistics.average(), Money::fromCents(828));
+
+    // The statistics alone, as after an erase: the same figures.
+    for (const ExpenseQuery& q : {query, ExpenseQuery{}, march()}) {
+        const SearchStatistics expected = runExpenseSearch(db, q).statistics;
+        const SearchStatistics alone = searchStatistics(db, q);
+        EXPECT_EQ(alone.count, expected.count);
+        EXPECT_EQ(alone.minimum, expected.minimum);
+        EXPECT_EQ(alone.maximum, expected.maximum);
+        EXPECT_EQ(alone.total, expected.total);
+    }
+    query.descriptionKeyword = QStringLiteral("nothing like it");
+    EXPECT_EQ(searchStatistics(db, query).count, 0);
+    EXPECT_EQ(searchStatistics(db, query).maximum, Money());
 }
 
 QStringList sorted(QStringList names)
