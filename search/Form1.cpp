@@ -86,8 +86,11 @@ Form1::Form1(platform::Workspace& workspace, budget::Session& session, QWidget* 
     connect(calendar_, &QToolButton::clicked, this, &Form1::openCalendar);
     connect(search_, &QPushButton::clicked, this, &Form1::RunSearch);
     connect(defaults_, &QPushButton::clicked, this, &Form1::restoreDefaults);
-    connect(categories_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { listClicked(categories_, item); });
-    connect(modes_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { listClicked(modes_, item); });
+    // In rename mode a click on a name renames it and does nothing else.
+    for (QListWidget* list : {categories_, modes_}) {
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
+    }
     for (QLineEdit* box : {description_, store_, city_}) {
         box->installEventFilter(this);
         // Typed or pasted, an apostrophe never stays in a keyword.
@@ -397,6 +400,8 @@ void Form1::controlLeft(QObject* control, Qt::FocusReason reason)
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (renameMode_ && renameEvent(watched, event))
+        return true;
     const bool counter = watched == dayCount_ || watched == monthCount_ || watched == yearCount_;
     const bool keyword = watched == description_ || watched == store_ || watched == city_;
     switch (event->type()) {

@@ -94,6 +94,9 @@ private:
     void controlLeft(QObject* control, Qt::FocusReason reason);
     void showCounterFocus(QObject* bar, bool focused);
     void listClicked(QListWidget* list, QListWidgetItem* item);
+    // What a list does with a mouse or key event in rename mode; true when
+    // the event is taken.
+    bool renameEvent(QObject* watched, QEvent* event);
     void showDates();
     void restoreDefaults();
     bool isActiveWorkingWindow() const;

@@ -8,7 +8,9 @@
 #include "platform/UserDialogs.h"
 #include "search/SearchLogic.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 
 namespace search {
 
@@ -98,6 +100,39 @@ void Form1::listClicked(QListWidget* list, QListWidgetItem* item)
     workspace_.discardFollowUp();
     RefreshSearchLists();
     endRenaming();
+}
+
+bool Form1::renameEvent(QObject* watched, QEvent* event)
+{
+    QListWidget* list = nullptr;
+    for (QListWidget* each : {categories_, modes_})
+        if (watched == each || watched == each->viewport())
+            list = each;
+    if (!list)
+        return false;
+    if (watched == list) {
+        // Space, which checks a name, renames it instead.
+        const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+        if (!key || key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier)
+            return false;
+        if (QListWidgetItem* item = list->currentItem())
+            listClicked(list, item);
+        return true;
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return true; // neither checks nor selects
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            if (QListWidgetItem* item = list->itemAt(mouse->position().toPoint()))
+                listClicked(list, item);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace search

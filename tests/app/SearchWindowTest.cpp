@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 
@@ -69,6 +71,26 @@ protected:
     {
         for (QListWidgetItem* item : control<QListWidget>(list)->findItems(name, Qt::MatchExactly))
             item->setCheckState(Qt::Checked);
+    }
+    // Where the check box of a listed name is, in its list's viewport.
+    QPoint checkBoxOf(const char* list, const QString& name) const
+    {
+        auto* l = control<QListWidget>(list);
+        const QList<QListWidgetItem*> found = l->findItems(name, Qt::MatchExactly);
+        EXPECT_EQ(found.size(), 1) << name.toStdString();
+        if (found.isEmpty())
+            return {};
+        QStyleOptionViewItem option;
+        option.initFrom(l->viewport());
+        option.rect = l->visualItemRect(found.first());
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.text = name;
+        return l->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, l).center();
+    }
+    Qt::CheckState checkOf(const char* list, const QString& name) const
+    {
+        const QList<QListWidgetItem*> found = control<QListWidget>(list)->findItems(name, Qt::MatchExactly);
+        return found.isEmpty() ? Qt::PartiallyChecked : found.first()->checkState();
     }
     QWidget* results() const { return main->findChild<QWidget*>(QStringLiteral("Form3")); }
     QTableView* grid() const { return results() ? namedChild<QTableView>(results(), "DBGrid1") : nullptr; }
@@ -191,6 +213,36 @@ TEST_F(SearchWindowTest, AKeywordDropsApostrophesAndRefillsTheLists)
     control<QLineEdit>("Text4")->setFocus();
     EXPECT_EQ(items("List1"), (QStringList{"Food"}));
     EXPECT_EQ(items("List2"), (QStringList{"Cash"}));
+}
+
+TEST_F(SearchWindowTest, InRenameModeAClickOnlyRenames)
+{
+    // Outside rename mode a click on the box checks the name.
+    auto* list = control<QListWidget>("List1");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkBoxOf("List1", QStringLiteral("Rent")));
+    ASSERT_EQ(checkOf("List1", QStringLiteral("Rent")), Qt::Checked);
+
+    trigger(*main, "Modifier");
+    env.dialogs.promptAnswers = {QString()}; // Cancel
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkBoxOf("List1", QStringLiteral("Food")));
+    EXPECT_EQ(env.dialogs.last()->kind, "prompt");
+    EXPECT_EQ(env.dialogs.last()->title, "Modification of a category Food");
+    EXPECT_EQ(checkOf("List1", QStringLiteral("Food")), Qt::Unchecked);
+    // By keyboard: Space on the current name renames it instead of checking it.
+    trigger(*main, "Modifier");
+    env.dialogs.shown.clear();
+    list->setCurrentRow(1); // Rent
+    list->setFocus();
+    env.dialogs.promptAnswers = {QString()};
+    QTest::keyClick(list, Qt::Key_Space);
+    ASSERT_NE(env.dialogs.last(), nullptr);
+    EXPECT_EQ(env.dialogs.last()->title, "Modification of a category Rent");
+    EXPECT_EQ(checkOf("List1", QStringLiteral("Rent")), Qt::Checked);
+
+    // The search that follows is not restricted to Food.
+    search();
+    ASSERT_NE(grid(), nullptr);
+    EXPECT_EQ(column(0), QStringList{"Rent"});
 }
 
 TEST_F(SearchWindowTest, ASearchListsTheResultsWithTheirStatistics)
