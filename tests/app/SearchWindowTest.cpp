@@ -9,6 +9,7 @@
 #include "search/Form3.h"
 #include "search/ResultsModel.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,50 @@ TEST_F(SearchWindowTest, TheRangeControlsChangeTheDatesAndTheLists)
     EXPECT_EQ(control<QLineEdit>("De")->text(), "2025-01-01");
     EXPECT_EQ(control<QLineEdit>("MaskAchat")->text(), "2026-03-15");
     EXPECT_TRUE(menuEnabled(*main, "Calendrier2"));
+}
+
+// The counters' upper arrow counts up, by mouse, keyboard and wheel alike.
+TEST_F(SearchWindowTest, TheCountersUpperArrowCountsUp)
+{
+    auto* bar = control<QScrollBar>("VScroll1");
+    auto* count = control<QLabel>("Label7");
+    const auto arrow = [&](QStyle::SubControl which) {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.upsideDown = bar->invertedAppearance();
+        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, which, bar).center();
+    };
+    const QPoint upper = arrow(QStyle::SC_ScrollBarSubLine);
+    const QPoint lower = arrow(QStyle::SC_ScrollBarAddLine);
+    ASSERT_LT(upper.y(), lower.y());
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, lower); // at 1: nothing
+    EXPECT_EQ(count->text(), "1");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, upper);
+    EXPECT_EQ(count->text(), "2");
+    EXPECT_TRUE(control<QRadioButton>("Option3_0")->isChecked());
+    EXPECT_EQ(control<QLineEdit>("De")->text(), "2026-03-14");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, upper);
+    EXPECT_EQ(count->text(), "3");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, lower);
+    EXPECT_EQ(count->text(), "2");
+
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Up);
+    EXPECT_EQ(count->text(), "3");
+    QTest::keyClick(bar, Qt::Key_Down);
+    EXPECT_EQ(count->text(), "2");
+    QWheelEvent wheelUp(QPointF(upper), bar->mapToGlobal(QPointF(upper)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheelUp);
+    EXPECT_GT(count->text().toInt(), 2);
 }
 
 TEST_F(SearchWindowTest, TheCalendarChoosesTheEndDate)
