@@ -83,7 +83,7 @@ void Form2::activated()
         workspace_.setMenuEnabled(QStringLiteral("Exporter"), true);
         workspace_.setMenuVisible(QStringLiteral("Tableau"), false);
         if (heading_->text() != NewExpense)
-            workspace_.showStatusLine(QStringLiteral("Don't forget to save your expense or it will be lost"));
+            workspace_.showStatusLine(platform::ModificationPendingText);
         else
             workspace_.refreshStatusTotals();
     } catch (const std::exception& error) {

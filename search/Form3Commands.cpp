@@ -26,9 +26,7 @@ void Form3::ModifyActiveExpense()
         return;
     // The expense stays stored until the entry window saves its new version.
     workspace_.modifyExpense(*expense);
-    platform::dialogs().information(workspace_.mainWidget(), Information,
-                                    QStringLiteral("Save this expense to record your changes; until then it stays "
-                                                   "as it was."));
+    platform::dialogs().information(workspace_.mainWidget(), Information, platform::ModificationPendingText);
     workspace_.closeWindow(platform::WindowId::Results);
 }
 

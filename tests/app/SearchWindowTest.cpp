@@ -449,6 +449,9 @@ TEST_F(SearchWindowTest, ModifyingKeepsTheExpenseUntilItsNewVersionIsSaved)
     grid()->setCurrentIndex(grid()->model()->index(1, 0)); // Food, 10.00, Cash, Bread, Metro, Laval
     trigger(*main, "ModifDep");
     EXPECT_EQ(env.dialogs.last()->text, "Save this expense to record your changes; until then it stays as it was.");
+    // The status line says the same while the entry window shows the expense.
+    EXPECT_EQ(main->findChild<QWidget*>(QStringLiteral("Status1"))->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+              env.dialogs.last()->text);
     flushDeletes();
     EXPECT_EQ(results(), nullptr);
     auto* entry = main->findChild<QWidget*>(QStringLiteral("Form2"));
