@@ -41,6 +41,7 @@ const RenameTexts ModeTexts = {QStringLiteral("Modification of a payment mode ")
 
 void Form1::startRenaming()
 {
+    settleLists();
     if (categories_->count() == 0 && modes_->count() == 0) {
         platform::dialogs().information(this, Information, QStringLiteral("Nothing can be modified."));
         return;

@@ -261,6 +261,37 @@ TEST_F(SearchWindowTest, AKeywordDropsApostrophesAndRefillsTheLists)
     EXPECT_EQ(items("List2"), (QStringList{"Cash"}));
 }
 
+// Typing a keyword refills the lists; a click on a name's box right after
+// (before the pause that refills them) changes the name clicked, and the
+// refill keeps its check.
+TEST_F(SearchWindowTest, TheNameClickedIsTheNameChecked)
+{
+    tick("Check3"); // every date: Car, Food, Rent
+    auto* description = control<QLineEdit>("Text3");
+    QTest::mouseClick(description, Qt::LeftButton);
+    QTest::keyClicks(description, "r"); // Bread and March rent: Food and Rent
+    auto* list = control<QListWidget>("List1");
+    ASSERT_EQ(items("List1"), (QStringList{"Car", "Food", "Rent"}));
+    const QPoint food = checkBoxOf("List1", QStringLiteral("Food"));
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, food);
+    QTest::qWait(600); // the pause in typing passes while the button is down
+    EXPECT_EQ(items("List1"), (QStringList{"Car", "Food", "Rent"})) << "the list moved under the click";
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, food);
+    ASSERT_TRUE(waitFor([&] { return items("List1") == QStringList{"Food", "Rent"}; }));
+    EXPECT_EQ(checkOf("List1", QStringLiteral("Food")), Qt::Checked);
+    EXPECT_EQ(checkOf("List1", QStringLiteral("Rent")), Qt::Unchecked);
+    search();
+    ASSERT_NE(grid(), nullptr);
+    EXPECT_EQ(column(0), QStringList{"Food"});
+    EXPECT_EQ(column(4), QStringList{"Bread"});
+
+    // Typing again, then waiting: the list follows after the pause.
+    trigger(*main, "AfficherCon");
+    QTest::mouseClick(description, Qt::LeftButton);
+    QTest::keyClicks(description, "ent");
+    ASSERT_TRUE(waitFor([&] { return items("List1") == QStringList{"Rent"}; }));
+}
+
 TEST_F(SearchWindowTest, InRenameModeAClickOnlyRenames)
 {
     // Outside rename mode a click on the box checks the name.
