@@ -443,7 +443,9 @@ void Form1::controlLeft(QObject* control, Qt::FocusReason reason)
         return;
     if (control == description_ || control == store_ || control == city_)
         keywordsSettled();
-    else if (control == lowest_ && highest_->isEnabled() && reason != Qt::BacktabFocusReason)
+    else if (control == lowest_ && highest_->isEnabled() && reason == Qt::TabFocusReason)
+        // Only the keyboard moves on to the upper amount: a click elsewhere
+        // keeps the focus where the person clicked.
         highest_->setFocus();
     else if (control == highest_)
         checkAmountOrder();
@@ -456,6 +458,16 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     const bool counter = watched == dayCount_ || watched == monthCount_ || watched == yearCount_;
     const bool keyword = watched == description_ || watched == store_ || watched == city_;
     switch (event->type()) {
+    case QEvent::KeyPress:
+        // Enter in the lower amount goes on to the upper one.
+        if (watched == lowest_ && highest_->isEnabled()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                highest_->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        break;
     case QEvent::MouseButtonRelease:
         if (watched == to_ && to_->isEnabled())
             QTimer::singleShot(0, this, &Form1::openCalendar);

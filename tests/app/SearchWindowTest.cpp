@@ -322,6 +322,31 @@ TEST_F(SearchWindowTest, InRenameModeAClickOnlyRenames)
     EXPECT_EQ(column(0), QStringList{"Rent"});
 }
 
+TEST_F(SearchWindowTest, OnlyTheKeyboardMovesOnFromTheLowerAmount)
+{
+    tick("Check4");
+    auto* lowest = control<platform::AmountEdit>("Text1");
+    auto* highest = control<platform::AmountEdit>("Text2");
+    auto* description = control<QLineEdit>("Text3");
+    ASSERT_TRUE(lowest->hasFocus());
+    QTest::keyClicks(lowest, "12");
+    QTest::mouseClick(description, Qt::LeftButton);
+    EXPECT_TRUE(description->hasFocus());
+    QTest::keyClicks(description, "bread");
+    EXPECT_EQ(description->text(), "bread");
+    EXPECT_EQ(highest->text(), "0.00");
+
+    // Enter and Tab go on to the upper amount; nothing is searched.
+    highest->setText(QStringLiteral("99.00"));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+        QTest::mouseClick(lowest, Qt::LeftButton);
+        ASSERT_TRUE(lowest->hasFocus());
+        QTest::keyClick(lowest, key);
+        EXPECT_TRUE(highest->hasFocus()) << key;
+    }
+    EXPECT_EQ(results(), nullptr);
+}
+
 TEST_F(SearchWindowTest, ASearchListsTheResultsWithTheirStatistics)
 {
     main->resize(850, 930);
