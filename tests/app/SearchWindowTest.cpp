@@ -396,6 +396,32 @@ TEST_F(SearchWindowTest, ASearchListsTheResultsWithTheirStatistics)
     EXPECT_FALSE(income->parentWidget()->isMaximized());
 }
 
+// The grid's dates and amounts show whole, the largest amount the program
+// takes and the longest date of the date format included.
+TEST_F(SearchWindowTest, TheDatesAndAmountsShowWhole)
+{
+    env.session.db.exec(QStringLiteral("INSERT INTO \"Dépenses\" VALUES "
+                                       "('Food', '2026-03-14', 9999999900, 'Cash', NULL, NULL, NULL),"
+                                       "('Food', '2025-09-28', 100000000, 'Cash', NULL, NULL, NULL)"));
+    for (const char* format : {"YYYY-MM-DD", "D MMMM, YYYY"}) {
+        SCOPED_TRACE(format);
+        env.session.dateFormat = QString::fromLatin1(format);
+        trigger(*main, "AfficherCon");
+        flushDeletes();
+        tick("Check3");
+        search();
+        ASSERT_NE(grid(), nullptr);
+        ASSERT_TRUE(column(2).contains("999999.99$"));
+        ASSERT_TRUE(column(2).contains("10000.00$"));
+        const QAbstractItemView* view = grid(); // what the rows ask of each column
+        for (int c : {1, 2})
+            EXPECT_GE(grid()->horizontalHeader()->sectionSize(c), view->sizeHintForColumn(c)) << c;
+        trigger(*main, "AfficherCon");
+        flushDeletes();
+        tick("Check3");
+    }
+}
+
 TEST_F(SearchWindowTest, CheckedNamesRestrictTheSearch)
 {
     check("List2", QStringLiteral("Visa"));
