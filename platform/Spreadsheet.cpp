@@ -55,6 +55,12 @@ public:
 
     void hideGridlines() override { worksheet_gridlines(sheet_, LXW_HIDE_ALL_GRIDLINES); }
 
+    void setColumnWidth(int column, double characters) override
+    {
+        check(worksheet_set_column(sheet_, lxw_col_t(column), lxw_col_t(column), characters, nullptr),
+              "A column width cannot be set");
+    }
+
     void writeText(int row, int column, const QString& text, const CellFormat& format) override
     {
         // Strings are always strings: libxlsxwriter writes formulas only
