@@ -1,7 +1,7 @@
 // Times the reports of the results window on the generated budgets: the HTML
 // report and the spreadsheet report of every expense of the 10^5 budget (all
-// dates found, in date order), and the graph's totals for the first 25
-// categories by the 8 payment modes of the 10^6 budget with all dates. Each
+// dates found, in date order), and the graph's totals for every category (40)
+// by the 8 payment modes of the 10^6 budget with all dates. Each
 // beside the bare SQLite work under it: the same rows read by rowid, the
 // same grouped sums in one pass; and, for the totals, one plain statement
 // per cell.

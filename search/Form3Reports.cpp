@@ -123,13 +123,6 @@ void Form3::graph()
         platform::dialogs().information(this, Information, QString::fromUtf8(error.what()));
         return;
     }
-    if (categories.isEmpty()) {
-        platform::dialogs().information(this, GraphCreation,
-                                        QStringLiteral("The graph shows only the first %1 categories of the list: "
-                                                       "check at least one of them.")
-                                            .arg(GraphCategoryLimit));
-        return;
-    }
     deliver(this, reportPath("Graph.xlsx"), [&](const QString& path) {
         const GraphTable table = graphTable(session_.db, criteria, categories, modes);
         writeWorkbook(path, [&table](platform::Workbook& book) { writeGraph(book, table); });

@@ -179,19 +179,9 @@ void writeSpreadsheetReport(platform::Workbook& book, const ReportRequest& reque
     widths.apply(book);
 }
 
-QStringList graphCategories(const QStringList& listed, const QStringList& checked)
-{
-    const QStringList first = listed.mid(0, GraphCategoryLimit);
-    if (checked.isEmpty())
-        return first;
-    QStringList chosen;
-    for (const QString& name : first)
-        if (checked.contains(name))
-            chosen << name;
-    return chosen;
-}
+namespace {
 
-QStringList graphModes(const QStringList& listed, const QStringList& checked)
+QStringList checkedOrAll(const QStringList& listed, const QStringList& checked)
 {
     if (checked.isEmpty())
         return listed;
@@ -201,6 +191,15 @@ QStringList graphModes(const QStringList& listed, const QStringList& checked)
             chosen << name;
     return chosen;
 }
+
+} // namespace
+
+QStringList graphCategories(const QStringList& listed, const QStringList& checked)
+{
+    return checkedOrAll(listed, checked);
+}
+
+QStringList graphModes(const QStringList& listed, const QStringList& checked) { return checkedOrAll(listed, checked); }
 
 GraphTable graphTable(const budget::Database& db, const budget::ExpenseQuery& criteria, const QStringList& categories,
                       const QStringList& modes)

@@ -35,10 +35,9 @@ std::optional<QString> spreadsheetDateFormat(const QString& pattern);
 // text. At least one field must be shown.
 void writeSpreadsheetReport(platform::Workbook& book, const ReportRequest& request);
 
-// The graph's categories: the checked among the first 25 of the list when
-// any is checked, else the first 25. Its payment modes: the checked ones when
-// any is checked, else all. Both in list order.
-inline constexpr int GraphCategoryLimit = 25;
+// The graph's categories: the checked ones when any is checked, else all
+// (a workbook has columns enough for every category). Its payment modes the
+// same way. Both in list order.
 QStringList graphCategories(const QStringList& listed, const QStringList& checked);
 QStringList graphModes(const QStringList& listed, const QStringList& checked);
 

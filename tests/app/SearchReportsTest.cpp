@@ -190,44 +190,43 @@ TEST_F(SearchReportsTest, TheGraphTotalsTheCheckedCategoriesByEveryMode)
     EXPECT_EQ(charts[0]["series"].toArray().size(), 3);
 }
 
-TEST_F(SearchReportsTest, TheGraphTakesTheFirst25Categories)
+TEST_F(SearchReportsTest, TheGraphShowsEveryCategory)
 {
     {
         budget::Statement insert = env.session.db.prepare(
             QStringLiteral("INSERT INTO \"Dépenses\" VALUES (?1, '2026-03-03', ?2, 'Cash', NULL, NULL, NULL)"));
-        for (int i = 1; i <= 27; ++i) {
+        for (int i = 1; i <= 37; ++i) {
             insert.reset();
             insert.bindAll(QStringLiteral("K%1").arg(i, 2, 10, QChar('0')), qint64(i * 10000)).run();
         }
     }
-    // 30 categories: Car, Food, K01 to K27, Rent.
+    // 40 categories: Car, Food, K01 to K37 (the largest last), Rent.
     qobject_cast<search::Form1*>(form)->RefreshSearchLists();
     auto* list = namedChild<QListWidget>(form, "List1");
-    ASSERT_EQ(list->count(), 30);
+    ASSERT_EQ(list->count(), 40);
     search();
     trigger(*main, "Graphique");
     QJsonObject book = testing_support::readWorkbook(env.file(QStringLiteral("Graph.xlsx")));
     EXPECT_EQ(cell(book, "B1").value("value").toString(), "Car");
-    EXPECT_EQ(cell(book, "Z1").value("value").toString(), "K23");
-    EXPECT_FALSE(book.value("cells").toObject().contains("AA1"));
-    EXPECT_EQ(book.value("max_column").toInt(), 26);
+    EXPECT_EQ(cell(book, "AN1").value("value").toString(), "K37");
+    EXPECT_EQ(cell(book, "AN2").value("value").toDouble(), 37.0); // Cash
+    EXPECT_EQ(cell(book, "AO1").value("value").toString(), "Rent");
+    EXPECT_EQ(book.value("max_column").toInt(), 41);
+    EXPECT_EQ(book.value("charts").toArray().at(0)["series"].toArray().at(0)["categories"].toString(),
+              "Sheet1!$B$1:$AO$1");
 
-    // Checked at position 26 or later: left out.
+    // Checked names are shown wherever they stand in the list.
     trigger(*main, "AfficherCon");
-    check("List1", QStringLiteral("K24"));
+    check("List1", QStringLiteral("K37"));
     check("List1", QStringLiteral("Rent"));
     search();
     env.dialogs.shown.clear();
     trigger(*main, "Graphique");
-    ASSERT_NE(lastMessage(), nullptr);
-    EXPECT_EQ(lastMessage()->title, "Graph creation");
-    EXPECT_EQ(lastMessage()->text, "The graph shows only the first 25 categories of the list: check at least one of "
-                                   "them.");
-    check("List1", QStringLiteral("Food"));
-    trigger(*main, "Graphique");
+    EXPECT_TRUE(env.dialogs.messageTexts().isEmpty());
     book = testing_support::readWorkbook(env.file(QStringLiteral("Graph.xlsx")));
-    EXPECT_EQ(cell(book, "B1").value("value").toString(), "Food");
-    EXPECT_FALSE(book.value("cells").toObject().contains("C1"));
+    EXPECT_EQ(cell(book, "B1").value("value").toString(), "K37");
+    EXPECT_EQ(cell(book, "C1").value("value").toString(), "Rent");
+    EXPECT_FALSE(book.value("cells").toObject().contains("D1"));
 }
 
 TEST_F(SearchReportsTest, NoExpenseInTheListsGivesNoGraph)

@@ -327,14 +327,14 @@ TEST_F(ReportsTest, TheSpreadsheetReportWithTheAmountAndTheCityOnly)
     EXPECT_EQ(book.value("tables").toArray().at(0)["ref"].toString(), "A4:B7");
 }
 
-TEST(GraphNames, TheFirst25CategoriesOrTheCheckedAmongThem)
+TEST(GraphNames, EveryCategoryOrTheCheckedOnes)
 {
-    QStringList thirty;
-    for (int i = 1; i <= 30; ++i)
-        thirty << QStringLiteral("C%1").arg(i, 2, 10, QChar('0'));
-    EXPECT_EQ(graphCategories(thirty, {}), thirty.mid(0, 25));
-    EXPECT_EQ(graphCategories(thirty, {"C26", "C03", "C01"}), (QStringList{"C01", "C03"}));
-    EXPECT_EQ(graphCategories(thirty, {"C26"}), QStringList());
+    QStringList forty;
+    for (int i = 1; i <= 40; ++i)
+        forty << QStringLiteral("C%1").arg(i, 2, 10, QChar('0'));
+    EXPECT_EQ(graphCategories(forty, {}), forty);
+    EXPECT_EQ(graphCategories(forty, {"C26", "C03", "C01"}), (QStringList{"C01", "C03", "C26"}));
+    EXPECT_EQ(graphCategories(forty, {"C40"}), QStringList{"C40"});
     EXPECT_EQ(graphModes({"Cash", "Check", "Visa"}, {}), (QStringList{"Cash", "Check", "Visa"}));
     EXPECT_EQ(graphModes({"Cash", "Check", "Visa"}, {"Visa", "Cash"}), (QStringList{"Cash", "Visa"}));
 }
