@@ -12,7 +12,6 @@
 #include "search/SpreadsheetReports.h"
 
 #include <QDir>
-#include <QUrl>
 
 #include <functional>
 
@@ -44,10 +43,7 @@ void deliver(QWidget* owner, const QString& path, const std::function<void(const
                                         QStringLiteral("%1 could not be written.\n%2").arg(shownPath, failure));
         return;
     }
-    if (!platform::shell().open(QUrl::fromLocalFile(path)))
-        platform::dialogs().information(
-            owner, Information,
-            QStringLiteral("No program could be started to open %1. You can open it yourself.").arg(shownPath));
+    platform::openWrittenFile(owner, path);
 }
 
 void writeWorkbook(const QString& path, const std::function<void(platform::Workbook&)>& fill)
