@@ -98,21 +98,25 @@ Filter fullFilter(const ExpenseQuery& query)
     return filter;
 }
 
+// Texts are ordered as a person reads them, whatever the field's collation.
 QString orderColumn(ResultOrder order)
 {
+    const auto reading = [](const char* field) {
+        return QStringLiteral("%1(%2)").arg(QString::fromLatin1(ReadingKeyFunction), QString::fromUtf8(field));
+    };
     switch (order) {
     case ResultOrder::Amount:
         return QStringLiteral("Montant");
     case ResultOrder::Category:
-        return QStringLiteral("\"Catégorie\"");
+        return reading("\"Catégorie\"");
     case ResultOrder::City:
-        return QStringLiteral("Ville");
+        return reading("Ville");
     case ResultOrder::Description:
-        return QStringLiteral("Description");
+        return reading("Description");
     case ResultOrder::Mode:
-        return QStringLiteral("ModePaiement");
+        return reading("ModePaiement");
     case ResultOrder::Store:
-        return QStringLiteral("Commerce");
+        return reading("Commerce");
     case ResultOrder::PurchaseDate:
         break;
     }

@@ -48,8 +48,9 @@ struct SearchStatistics {
     Money average() const;
 };
 
-// The found expenses by rowid, in the query's order (equal values in rowid
-// order, the same direction), with their statistics: one pass of one statement.
+// The found expenses by rowid, in the query's order (texts in reading order,
+// see readingKey; equal values in rowid order, the same direction), with
+// their statistics: one pass of one statement.
 struct SearchResult {
     std::vector<qint64> rowids;
     SearchStatistics statistics;

@@ -2,6 +2,7 @@
 
 #include "budget/Dates.h"
 #include "budget/Session.h"
+#include "budget/TextFunctions.h"
 #include "platform/AmountEdit.h"
 #include "platform/NamedControls.h"
 #include "platform/Services.h"
@@ -9,7 +10,6 @@
 #include "search/SearchLogic.h"
 
 #include <QCheckBox>
-#include <QCollator>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -38,13 +38,11 @@ constexpr int KeywordPauseMs = 400;
 // How often a refill waits for a mouse button to be released.
 constexpr int ReleasePollMs = 50;
 
-// Fills a list with names sorted for the reader (letter case aside, in the
-// user's collation), those of `checked` (letter case ignored) checked.
+// Fills a list with names in reading order (letter case and accents aside
+// first), those of `checked` (letter case ignored) checked.
 void fillCheckList(QListWidget* list, QStringList names, const QStringList& checked)
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    budget::sortForReading(names);
     QSet<QString> keep;
     for (const QString& name : checked)
         keep.insert(name.toCaseFolded());

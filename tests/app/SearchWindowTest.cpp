@@ -212,6 +212,32 @@ TEST_F(SearchWindowTest, TheCountersUpperArrowCountsUp)
     EXPECT_GT(count->text().toInt(), 2);
 }
 
+// Names are listed as a person reads them: letter case and accents aside first.
+TEST_F(SearchWindowTest, TheListsReadInReadingOrder)
+{
+    env.session.db.exec(QStringLiteral(
+        "DELETE FROM \"Dépenses\"; INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement) VALUES "
+        "('Banana', '2026-03-01', 100, 'visa'), ('Zebra', '2026-03-01', 100, 'Cash'), "
+        "('apple', '2026-03-01', 100, 'Écu'), ('cherry', '2026-03-01', 100, 'eco'), "
+        "('Éclat', '2026-03-01', 100, 'Bank'), ('éclair', '2026-03-01', 100, 'Visa')"));
+    qobject_cast<search::Form1*>(form)->RefreshSearchLists();
+    EXPECT_EQ(items("List1"), (QStringList{"apple", "Banana", "cherry", "éclair", "Éclat", "Zebra"}));
+    EXPECT_EQ(items("List2").size(), 5);
+    EXPECT_EQ(items("List2").mid(0, 4), (QStringList{"Bank", "Cash", "eco", "Écu"}));
+
+    env.session.db.exec(QStringLiteral("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES "
+                                       "('Banana'), ('Zebra'), ('apple'), ('cherry'), ('Éclat'), ('éclair')"));
+    main->closeWindow(platform::WindowId::ExpenseEntry); // built afresh on these categories
+    flushDeletes();
+    trigger(*main, "AfficherDep");
+    auto* entry = main->findChild<QWidget*>(QStringLiteral("Form2"));
+    ASSERT_NE(entry, nullptr);
+    QStringList categories;
+    for (int row = 0; row < namedChild<QListWidget>(entry, "List1")->count(); ++row)
+        categories << namedChild<QListWidget>(entry, "List1")->item(row)->text();
+    EXPECT_EQ(categories, (QStringList{"apple", "Banana", "Car", "cherry", "éclair", "Éclat", "Food", "Rent", "Zebra"}));
+}
+
 TEST_F(SearchWindowTest, TheCalendarChoosesTheEndDate)
 {
     trigger(*main, "Calendrier2");

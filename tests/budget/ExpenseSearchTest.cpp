@@ -460,4 +460,54 @@ TEST_F(StoredFormsTest, AMergeWritesTheExistingSpelling)
               1);
 }
 
+TEST_F(StoredFormsTest, TextsSortInReadingOrder)
+{
+    const QStringList words = {"Banana", "Zebra", "apple", "cherry", "Éclat", "éclair"};
+    const QStringList reading = {"apple", "Banana", "cherry", "éclair", "Éclat", "Zebra"};
+    for (const QString& word : words)
+        insertExpense(db, Expense{word, QDate(2024, 3, 1), Money::fromCents(100), word, word, word, word});
+    ExpenseReader reader(db);
+    const auto fieldOf = [](const FoundExpense& e, ResultOrder order) {
+        switch (order) {
+        case ResultOrder::Category:
+            return e.category;
+        case ResultOrder::Mode:
+            return e.mode;
+        case ResultOrder::Store:
+            return e.store.value_or(QString());
+        case ResultOrder::City:
+            return e.city.value_or(QString());
+        default:
+            return e.description.value_or(QString());
+        }
+    };
+    for (const ResultOrder order :
+         {ResultOrder::Description, ResultOrder::Category, ResultOrder::Mode, ResultOrder::Store, ResultOrder::City}) {
+        for (const bool ascending : {true, false}) {
+            ExpenseQuery query;
+            query.order = order;
+            query.ascending = ascending;
+            QStringList sorted;
+            for (const qint64 rowid : runExpenseSearch(db, query).rowids)
+                sorted << fieldOf(*reader.read(rowid), order);
+            QStringList expected = reading;
+            if (!ascending)
+                std::reverse(expected.begin(), expected.end());
+            EXPECT_EQ(sorted, expected) << int(order) << ascending;
+        }
+    }
+}
+
+TEST(ReadingOrder, LettersFirstThenAccentsThenCase)
+{
+    QStringList names = {"Banana", "Zebra", "apple", "cherry", "Éclat", "éclair", "Apple", "eclair", "Éclair", "a b",
+                         "ab", "oeuvre", "10", "9"};
+    sortForReading(names);
+    EXPECT_EQ(names, (QStringList{"10", "9", "a b", "ab", "apple", "Apple", "Banana", "cherry", "eclair", "éclair",
+                                  "Éclair", "Éclat", "oeuvre", "Zebra"}));
+    EXPECT_EQ(readingPosition({"apple", "Banana", "cherry"}, QStringLiteral("BANANA")), 2);
+    EXPECT_EQ(readingPosition({"apple", "Banana", "cherry"}, QStringLiteral("éclair")), 3);
+    EXPECT_EQ(readingPosition({}, QStringLiteral("x")), 0);
+}
+
 } // namespace
