@@ -10,6 +10,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -113,6 +117,13 @@ void openWrittenFile(QWidget* owner, const QString& path)
         dialogs().information(owner, QStringLiteral("Information"),
                               QStringLiteral("No program could show the folder %1 either.")
                                   .arg(QDir::toNativeSeparators(folder)));
+}
+
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }

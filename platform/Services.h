@@ -58,6 +58,10 @@ void install(Clock* replacement);
 // per-user data directory.
 QString applicationDirectory();
 
+// Hands the memory that a large piece of work (a report) has freed back to
+// the system, which the C library would otherwise keep for later use.
+void returnFreedMemory();
+
 // Shows the busy cursor for its lifetime.
 class BusyCursor {
 public:

@@ -79,8 +79,10 @@ public:
     {
         // Strings are always strings: libxlsxwriter writes formulas only
         // through worksheet_write_formula, never from a string's content.
-        check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), keep(text.toUtf8()),
-                                     formatFor(format)),
+        // It copies the text into its table of strings, each text once: the
+        // cells of a long report are not kept twice.
+        const QByteArray bytes = text.toUtf8();
+        check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), bytes.constData(), formatFor(format)),
               "A cell cannot be written");
     }
 
@@ -166,7 +168,8 @@ public:
     }
 
 private:
-    // libxlsxwriter may keep the text until the workbook is written.
+    // libxlsxwriter keeps some texts (table headings, chart and sheet names,
+    // number formats) until the workbook is written.
     const char* keep(QByteArray bytes)
     {
         texts_.push_back(std::move(bytes));

@@ -37,6 +37,8 @@ void deliver(QWidget* owner, const QString& path, const std::function<void(const
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
         }
+        // A report of many expenses leaves much memory freed behind it.
+        platform::returnFreedMemory();
     }
     if (!failure.isEmpty()) {
         platform::dialogs().information(owner, Information,
