@@ -19,7 +19,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
@@ -212,9 +214,13 @@ TEST_F(SearchWindowTest, TheCountersUpperArrowCountsUp)
     EXPECT_GT(count->text().toInt(), 2);
 }
 
-// Names are listed as a person reads them: letter case and accents aside first.
+// Names are listed as a person reads them: letter case and accents aside
+// first, whatever the locale's own collation (none in the C locale).
 TEST_F(SearchWindowTest, TheListsReadInReadingOrder)
 {
+    const QLocale previous;
+    QLocale::setDefault(QLocale::c());
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
     env.session.db.exec(QStringLiteral(
         "DELETE FROM \"Dépenses\"; INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement) VALUES "
         "('Banana', '2026-03-01', 100, 'visa'), ('Zebra', '2026-03-01', 100, 'Cash'), "
