@@ -233,17 +233,16 @@ void SortEveryExpenseByText(benchmark::State& state)
     state.counters["resident_MB"] = residentMegabytes();
 }
 
-// The same rows sorted by the bare field, as the engine compares it (its
-// bytes, or the budget's name collation).
+// The same rows sorted by the bare field: with range(2) 0 as the engine
+// compares it (its bytes, or the budget's name collation, whose index then
+// gives the order), with 1 letter case aside (the engine's NOCASE).
 void SortEveryExpenseByTextBare(benchmark::State& state)
 {
     budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
-    const char* const statements[] = {
-        "SELECT rowid, Montant FROM \"Dépenses\" ORDER BY \"Catégorie\", rowid",
-        nullptr, nullptr, nullptr,
-        "SELECT rowid, Montant FROM \"Dépenses\" ORDER BY Description, rowid",
-    };
-    sqlite3_stmt* sorted = prepareBare(db.handle(), statements[state.range(1)]);
+    const char* const fields[] = {"\"Catégorie\"", nullptr, nullptr, nullptr, "Description"};
+    const std::string sql = std::string("SELECT rowid, Montant FROM \"Dépenses\" ORDER BY ") + fields[state.range(1)]
+        + (state.range(2) ? " COLLATE NOCASE" : "") + ", rowid";
+    sqlite3_stmt* sorted = prepareBare(db.handle(), sql.c_str());
     for (auto _ : state)
         runBare(sorted);
     sqlite3_finalize(sorted);
@@ -341,7 +340,8 @@ BENCHMARK(SortEveryExpenseByAmountBare) SIZES;
 #define SIZES_AND_TEXT_COLUMNS \
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 4}})->Unit(benchmark::kMillisecond)
 BENCHMARK(SortEveryExpenseByText) SIZES_AND_TEXT_COLUMNS;
-BENCHMARK(SortEveryExpenseByTextBare) SIZES_AND_TEXT_COLUMNS;
+BENCHMARK(SortEveryExpenseByTextBare)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(RenameCategory) SIZES->Iterations(4);
 BENCHMARK(RenameCategoryBare) SIZES->Iterations(4);
 

@@ -103,10 +103,13 @@ void containsFunction(sqlite3_context* context, int, sqlite3_value** values)
     sqlite3_result_int(context, found ? 1 : 0);
 }
 
-// The reading key is three runs, each ended by a zero byte where one
-// follows: the letters without case and accents (UTF-8, case folded), then
-// for each letter its accents (the combining marks of its decomposed form)
-// ended by AccentsEnd, then for each letter whether it is an upper-case one.
+// The reading key is up to three runs: the letters without case and accents
+// (UTF-8, case folded); then, after a zero byte, each letter's accents (the
+// combining marks of its decomposed form) ended by AccentsEnd; then, after
+// another zero byte, whether each letter is an upper-case one. The last two
+// runs lose their trailing lowest bytes, and are left out when nothing
+// remains of them (as they are for a text of lower-case ASCII): a shorter
+// key sorts first, which is where those bytes would have put it anyway.
 constexpr char RunEnd = '\0';
 constexpr char AccentsEnd = '\x01';
 constexpr char LowerCase = '\x01';
@@ -131,26 +134,52 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
-// ASCII has no accents: the same key, without decomposing anything.
+void trimLowest(std::string& run, char lowest)
+{
+    while (!run.empty() && run.back() == lowest)
+        run.pop_back();
+}
+
+// The key from its three runs, trimmed.
+void joinRuns(std::string& key, std::string& accents, std::string& cases)
+{
+    trimLowest(accents, AccentsEnd);
+    trimLowest(cases, LowerCase);
+    if (accents.empty() && cases.empty())
+        return;
+    key += RunEnd;
+    key += accents;
+    if (cases.empty())
+        return;
+    key += RunEnd;
+    key += cases;
+}
+
+// ASCII has no accents: only the letters and their case.
 void asciiReadingKey(const unsigned char* text, std::size_t size, std::string& key)
 {
-    key.clear();
-    key.reserve(3 * size + 2);
-    for (std::size_t i = 0; i < size; ++i)
-        key += char(text[i] >= 'A' && text[i] <= 'Z' ? text[i] + ('a' - 'A') : text[i]);
+    key.resize(size);
+    std::size_t lastUpper = 0; // one past the last upper-case letter
+    for (std::size_t i = 0; i < size; ++i) {
+        const bool upper = text[i] >= 'A' && text[i] <= 'Z';
+        key[i] = char(upper ? text[i] + ('a' - 'A') : text[i]);
+        if (upper)
+            lastUpper = i + 1;
+    }
+    if (lastUpper == 0)
+        return;
     key += RunEnd;
-    key.append(size, AccentsEnd);
     key += RunEnd;
-    for (std::size_t i = 0; i < size; ++i)
+    for (std::size_t i = 0; i < lastUpper; ++i)
         key += text[i] >= 'A' && text[i] <= 'Z' ? UpperCase : LowerCase;
 }
 
 void unicodeReadingKey(QStringView text, std::string& key)
 {
     const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
-    std::string letters;
     std::string accents;
     std::string cases;
+    key.clear();
     bool started = false;
     for (qsizetype i = 0; i < decomposed.size();) {
         char32_t c = decomposed[i].unicode();
@@ -168,18 +197,12 @@ void unicodeReadingKey(QStringView text, std::string& key)
             accents += AccentsEnd;
         started = true;
         const char32_t folded = QChar::toCaseFolded(c);
-        appendUtf8(letters, folded);
+        appendUtf8(key, folded);
         cases += folded != c ? UpperCase : LowerCase;
     }
     if (started)
         accents += AccentsEnd;
-    key.clear();
-    key.reserve(letters.size() + accents.size() + cases.size() + 2);
-    key += letters;
-    key += RunEnd;
-    key += accents;
-    key += RunEnd;
-    key += cases;
+    joinRuns(key, accents, cases);
 }
 
 void readingKeyFunction(sqlite3_context* context, int, sqlite3_value** values)
