@@ -1,13 +1,14 @@
 // Times the reports of the results window on the generated budgets: the HTML
 // report and the spreadsheet report of every expense of the 10^5 budget (all
-// dates found, in date order), and the graph's totals for the first 25
-// categories by the 8 payment modes of the 10^6 budget with all dates. Each
+// dates found, in date order), and the graph's totals for every category (40)
+// by the 8 payment modes of the 10^6 budget with all dates. Each
 // beside the bare SQLite work under it: the same rows read by rowid, the
 // same grouped sums in one pass; and, for the totals, one plain statement
 // per cell.
 #include "BenchBudgets.h"
 
 #include "budget/ExpenseSearch.h"
+#include "platform/Services.h"
 #include "platform/Spreadsheet.h"
 #include "search/ExpenseReport.h"
 #include "search/SpreadsheetReports.h"
@@ -18,7 +19,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstring>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -26,6 +30,17 @@ QTemporaryDir& outputDir()
 {
     static QTemporaryDir dir;
     return dir;
+}
+
+// A figure of /proc/self/status in megabytes ("VmRSS:", "VmHWM:").
+double statusMegabytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(std::strlen(field))) / 1024.0;
+    return 0;
 }
 
 sqlite3_stmt* prepareBare(sqlite3* db, const char* sql)
@@ -158,12 +173,36 @@ void GraphTotalsPerCellBare(benchmark::State& state)
     sqlite3_finalize(sum);
 }
 
+// Resident memory before, at its highest during, and after both reports of
+// every expense, written as the results window writes them (the freed memory
+// handed back after each).
+void ReportsMemory(benchmark::State& state)
+{
+    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    const std::vector<qint64> rowids = allRowids(db);
+    const double before = statusMegabytes("VmRSS:");
+    for (auto _ : state) {
+        search::WriteExpenseReport(outputDir().filePath(QStringLiteral("Report.htm")), requestFor(db, rowids));
+        platform::returnFreedMemory();
+        {
+            auto book = platform::spreadsheet().newWorkbook(outputDir().filePath(QStringLiteral("Report.xlsx")));
+            search::writeSpreadsheetReport(*book, requestFor(db, rowids));
+            book->save();
+        }
+        platform::returnFreedMemory();
+    }
+    state.counters["before_MB"] = before;
+    state.counters["peak_MB"] = statusMegabytes("VmHWM:");
+    state.counters["after_MB"] = statusMegabytes("VmRSS:");
+}
+
 BENCHMARK(HtmlReport)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SpreadsheetReport)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReportRowsBare)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(GraphTotals)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(GraphTotalsBare)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(GraphTotalsPerCellBare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ReportsMemory)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -1,9 +1,10 @@
 // Times the search on the generated budget of 10^6 expenses (and 10^4, 10^5),
 // each operation beside the bare SQLite statements that do the same work:
 // the lists of names under the criteria, the search with its statistics,
-// a search that finds everything until its results are shown, a heading
-// click over all of them, and renaming a category that holds a tenth of the
-// expenses (on a scratch copy, removed at the end).
+// a search that finds everything until its results are shown, heading
+// clicks over all of them (amounts; categories and descriptions in reading
+// order), and renaming a category that holds a tenth of the expenses (on a
+// scratch copy, removed at the end).
 #include "BenchBudgets.h"
 
 #include "budget/BudgetCopy.h"
@@ -212,6 +213,41 @@ void SortEveryExpenseByAmountBare(benchmark::State& state)
     sqlite3_finalize(sorted);
 }
 
+// A heading click on a text column: the rows in reading order (letter case
+// and accents aside first), range(1) the results column.
+void SortEveryExpenseByText(benchmark::State& state)
+{
+    budget::Session session;
+    session.db = budget::openBudget(benchBudget(int(state.range(0))));
+    ShowingWorkspace workspace;
+    search::Form3 results(workspace, session);
+    results.resize(1200, 800);
+    workspace.results = &results;
+    results.openResults(budget::ExpenseQuery{}, [](const budget::SearchStatistics& statistics) {
+        return search::searchStatisticsTexts(statistics, '.');
+    });
+    for (auto _ : state) {
+        results.sortByColumn(int(state.range(1)));
+        QApplication::processEvents();
+    }
+    state.counters["resident_MB"] = residentMegabytes();
+}
+
+// The same rows sorted by the bare field: with range(2) 0 as the engine
+// compares it (its bytes, or the budget's name collation, whose index then
+// gives the order), with 1 letter case aside (the engine's NOCASE).
+void SortEveryExpenseByTextBare(benchmark::State& state)
+{
+    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    const char* const fields[] = {"\"Catégorie\"", nullptr, nullptr, nullptr, "Description"};
+    const std::string sql = std::string("SELECT rowid, Montant FROM \"Dépenses\" ORDER BY ") + fields[state.range(1)]
+        + (state.range(2) ? " COLLATE NOCASE" : "") + ", rowid";
+    sqlite3_stmt* sorted = prepareBare(db.handle(), sql.c_str());
+    for (auto _ : state)
+        runBare(sorted);
+    sqlite3_finalize(sorted);
+}
+
 // ------------------------------------------------------------ rename
 
 std::map<int, QString>& scratchCopies()
@@ -301,6 +337,11 @@ BENCHMARK(ShowEveryExpense) SIZES;
 BENCHMARK(SearchWithStatisticsBare)->Args({1000000, AllDates})->Unit(benchmark::kMillisecond);
 BENCHMARK(SortEveryExpenseByAmount) SIZES;
 BENCHMARK(SortEveryExpenseByAmountBare) SIZES;
+#define SIZES_AND_TEXT_COLUMNS \
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 4}})->Unit(benchmark::kMillisecond)
+BENCHMARK(SortEveryExpenseByText) SIZES_AND_TEXT_COLUMNS;
+BENCHMARK(SortEveryExpenseByTextBare)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(RenameCategory) SIZES->Iterations(4);
 BENCHMARK(RenameCategoryBare) SIZES->Iterations(4);
 

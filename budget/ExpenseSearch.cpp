@@ -46,6 +46,13 @@ struct Filter {
     }
 };
 
+// A name field compared as the program compares names (letter case
+// ignored), whatever collation the file declares on it.
+QString byName(const QString& field)
+{
+    return field + QStringLiteral(" COLLATE ") + QString::fromLatin1(NameCollation);
+}
+
 QString namesAsJson(const QStringList& names)
 {
     return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(names)).toJson(QJsonDocument::Compact));
@@ -80,42 +87,49 @@ Filter baseFilter(const ExpenseQuery& query, int firstParameter = 1)
 Filter fullFilter(const ExpenseQuery& query)
 {
     Filter filter = baseFilter(query);
-    // The names compare as the field compares them (its collation).
+    // The names compare as the program compares them; on its own budgets
+    // that is the fields' collation, so their indexes still serve.
     if (!query.categories.isEmpty())
-        filter.add(QStringLiteral("\"Catégorie\" IN (SELECT value FROM json_each(?%1))"),
+        filter.add(byName(QStringLiteral("\"Catégorie\"")) + QStringLiteral(" IN (SELECT value FROM json_each(?%1))"),
                    {namesAsJson(query.categories)});
     if (!query.modes.isEmpty())
-        filter.add(QStringLiteral("ModePaiement IN (SELECT value FROM json_each(?%1))"), {namesAsJson(query.modes)});
+        filter.add(byName(QStringLiteral("ModePaiement")) + QStringLiteral(" IN (SELECT value FROM json_each(?%1))"),
+                   {namesAsJson(query.modes)});
     return filter;
 }
 
+// Texts are ordered as a person reads them, whatever the field's collation.
 QString orderColumn(ResultOrder order)
 {
+    const auto reading = [](const char* field) {
+        return QStringLiteral("%1(%2)").arg(QString::fromLatin1(ReadingKeyFunction), QString::fromUtf8(field));
+    };
     switch (order) {
     case ResultOrder::Amount:
         return QStringLiteral("Montant");
     case ResultOrder::Category:
-        return QStringLiteral("\"Catégorie\"");
+        return reading("\"Catégorie\"");
     case ResultOrder::City:
-        return QStringLiteral("Ville");
+        return reading("Ville");
     case ResultOrder::Description:
-        return QStringLiteral("Description");
+        return reading("Description");
     case ResultOrder::Mode:
-        return QStringLiteral("ModePaiement");
+        return reading("ModePaiement");
     case ResultOrder::Store:
-        return QStringLiteral("Commerce");
+        return reading("Commerce");
     case ResultOrder::PurchaseDate:
         break;
     }
     return QStringLiteral("DateAchat");
 }
 
-bool hasIndexLedBy(const Database& db, const QString& field)
+// Whether an index led by `field` orders it as the program compares names.
+bool hasNameIndexLedBy(const Database& db, const QString& field)
 {
     Statement statement = db.prepare(QStringLiteral(
-        "SELECT 1 FROM pragma_index_list('Dépenses') AS list, pragma_index_info(list.name) AS info "
-        "WHERE info.seqno = 0 AND info.name = ?1 AND list.partial = 0"));
-    statement.bind(1, field);
+        "SELECT 1 FROM pragma_index_list('Dépenses') AS list, pragma_index_xinfo(list.name) AS info "
+        "WHERE info.seqno = 0 AND info.name = ?1 AND info.coll = ?2 AND list.partial = 0"));
+    statement.bindAll(field, QString::fromLatin1(NameCollation));
     return statement.next();
 }
 
@@ -125,11 +139,12 @@ bool hasKeywords(const ExpenseQuery& query)
 }
 
 // The distinct values of a name field under the criteria, leaping through an
-// index led by the field from one name to the next and asking whether each
-// has an expense under the criteria: a few index seeks per name.
+// index led by the field from one name to the next (names that differ only
+// in letter case are one) and asking whether each has an expense under the
+// criteria: a few index seeks per name.
 QStringList leapThroughNames(const Database& db, const QString& field, const ExpenseQuery& query)
 {
-    const QString column = QStringLiteral("\"%1\"").arg(field);
+    const QString column = byName(QStringLiteral("\"%1\"").arg(field));
     Statement nextName = db.prepare(QStringLiteral("SELECT min(%1) FROM \"Dépenses\" WHERE %1 > ?1").arg(column));
     Statement firstName = db.prepare(QStringLiteral("SELECT min(%1) FROM \"Dépenses\"").arg(column));
     // The name is parameter 1, the criteria follow it.
@@ -200,6 +215,24 @@ SearchResult runExpenseSearch(const Database& db, const ExpenseQuery& query)
     return result;
 }
 
+SearchStatistics searchStatistics(const Database& db, const ExpenseQuery& query)
+{
+    const Filter filter = fullFilter(query);
+    Statement statement = db.prepare(
+        QStringLiteral("SELECT min(ifnull(Montant, 0)), max(ifnull(Montant, 0)), coalesce(sum(Montant), 0), count(*) "
+                       "FROM \"Dépenses\"%1")
+            .arg(filter.where()));
+    filter.bindTo(statement);
+    SearchStatistics statistics;
+    if (!statement.next() || statement.integer(3) == 0)
+        return statistics;
+    statistics.minimum = statement.money(0);
+    statistics.maximum = statement.money(1);
+    statistics.total = statement.money(2);
+    statistics.count = statement.integer(3);
+    return statistics;
+}
+
 NamesFound namesFound(const Database& db, const ExpenseQuery& query)
 {
     // Over a long or open range of dates without keywords, the names' own
@@ -208,7 +241,7 @@ NamesFound namesFound(const Database& db, const ExpenseQuery& query)
     const bool longRange = !query.from || !query.to || query.from->daysTo(*query.to) > 366;
     const QString category = QStringLiteral("Catégorie");
     const QString mode = QStringLiteral("ModePaiement");
-    if (longRange && !hasKeywords(query) && hasIndexLedBy(db, category) && hasIndexLedBy(db, mode))
+    if (longRange && !hasKeywords(query) && hasNameIndexLedBy(db, category) && hasNameIndexLedBy(db, mode))
         return {leapThroughNames(db, category, query), leapThroughNames(db, mode, query)};
 
     const Filter filter = baseFilter(query);
@@ -245,14 +278,14 @@ std::vector<std::vector<Money>> totalsByCategoryAndMode(const Database& db, cons
     // grouped by their exact bytes: cheap comparisons, and no walk of the
     // category index, which would read the table in random order. Then each
     // group meets its category and mode in the two lists by the fields' own
-    // collation (names that differ in letter case add up in one cell), and
-    // the positions in the lists come back.
+    // name comparison (names that differ in letter case add up in one cell,
+    // whatever the file declares), and the positions in the lists come back.
     const Filter filter = baseFilter(query, 3);
     Statement statement = db.prepare(
         QStringLiteral("SELECT c.key, m.key, g.total FROM (SELECT \"Catégorie\" AS category, ModePaiement AS mode, "
                        "coalesce(sum(Montant), 0) AS total FROM \"Dépenses\"%1 GROUP BY \"Catégorie\" COLLATE BINARY, ModePaiement COLLATE BINARY) AS g, "
-                       "json_each(?1) AS c, json_each(?2) AS m WHERE g.category = c.value AND g.mode = m.value")
-            .arg(filter.where()));
+                       "json_each(?1) AS c, json_each(?2) AS m WHERE %2 = c.value AND %3 = m.value")
+            .arg(filter.where(), byName(QStringLiteral("g.category")), byName(QStringLiteral("g.mode"))));
     statement.bind(1, namesAsJson(categories));
     statement.bind(2, namesAsJson(modes));
     filter.bindTo(statement);
@@ -311,27 +344,49 @@ void renameIn(const Database& db, const std::vector<std::pair<const char*, const
             .run();
 }
 
+// How a name already stored in `table`.`field` is spelt, letter case
+// ignored; nothing when no row holds it.
+std::optional<QString> storedSpelling(const Database& db, const QString& table, const QString& field,
+                                      const QString& name)
+{
+    Statement statement = db.prepare(QStringLiteral("SELECT \"%2\" FROM \"%1\" WHERE \"%2\" = ?1 COLLATE %3 LIMIT 1")
+                                          .arg(table, field, QString::fromLatin1(NameCollation)));
+    statement.bind(1, name);
+    if (!statement.next())
+        return std::nullopt;
+    return statement.text(0);
+}
+
 RenameOutcome renameName(Database& db, const std::vector<std::pair<const char*, const char*>>& places,
                          const char* ownTable, const char* ownField, const QString& oldName, const QString& newName)
 {
     Transaction transaction(db);
-    renameIn(db, places, oldName, newName);
     const QString table = QString::fromUtf8(ownTable);
     const QString field = QString::fromUtf8(ownField);
     const QString collation = QString::fromLatin1(NameCollation);
+    // A name that exists already keeps its own spelling, so that the budget
+    // never holds one name spelt two ways: the existing name's row first,
+    // else its expenses. A new name that differs from the old one only in
+    // letter case is a rename to the typed spelling.
+    QString target = newName;
     bool otherExists = false;
     if (!sameIgnoringCase(db, oldName, newName)) {
-        Statement other = db.prepare(
-            QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"%2\" = ?1 COLLATE %3").arg(table, field, collation));
-        other.bind(1, newName);
-        otherExists = other.next();
+        if (const std::optional<QString> own = storedSpelling(db, table, field, newName)) {
+            otherExists = true;
+            target = *own;
+        } else if (const std::optional<QString> used = storedSpelling(db, QString::fromUtf8(places.front().first),
+                                                                      QString::fromUtf8(places.front().second),
+                                                                      newName)) {
+            target = *used;
+        }
     }
+    renameIn(db, places, oldName, target);
     if (otherExists)
         db.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?1 COLLATE %3").arg(table, field, collation))
             .bind(1, oldName)
             .run();
     else
-        renameIn(db, {{ownTable, ownField}}, oldName, newName);
+        renameIn(db, {{ownTable, ownField}}, oldName, target);
     transaction.commit();
     return otherExists ? RenameOutcome::Merged : RenameOutcome::Renamed;
 }

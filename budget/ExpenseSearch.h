@@ -48,14 +48,19 @@ struct SearchStatistics {
     Money average() const;
 };
 
-// The found expenses by rowid, in the query's order (equal values in rowid
-// order, the same direction), with their statistics: one pass of one statement.
+// The found expenses by rowid, in the query's order (texts in reading order,
+// see readingKey; equal values in rowid order, the same direction), with
+// their statistics: one pass of one statement.
 struct SearchResult {
     std::vector<qint64> rowids;
     SearchStatistics statistics;
 };
 
 SearchResult runExpenseSearch(const Database& db, const ExpenseQuery& query);
+
+// The statistics of the expenses the query finds, without the rows; a Null
+// amount counts as zero, as in the search.
+SearchStatistics searchStatistics(const Database& db, const ExpenseQuery& query);
 
 // The distinct categories and payment modes of the expenses that meet the
 // query's dates, amounts and keywords (its own lists of names aside), Null
@@ -102,8 +107,10 @@ enum class RenameOutcome { Renamed, Merged };
 
 // Renames a category in the expenses, the follow-up rows and its own row, or
 // merges it into the existing category of the new name; one transaction.
-// Names compare without regard to letter case: a new name that differs from
-// the old one only in letter case is a rename.
+// Names compare without regard to letter case, whatever the file declares: a
+// new name that differs from the old one only in letter case is a rename; a
+// name that exists already (as a category, or in expenses) is written as it
+// is spelt there, never as typed.
 RenameOutcome renameCategory(Database& db, const QString& oldName, const QString& newName);
 // The same for a payment mode: the expenses, the categories' last modes and
 // its own row.

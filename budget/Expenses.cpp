@@ -75,6 +75,21 @@ bool deleteExpense(const Database& db, qint64 rowid)
     return db.changes() == 1;
 }
 
+bool deleteUnchangedExpense(const Database& db, const FoundExpense& expense)
+{
+    // Exact comparisons, whatever the fields' collations; a Null category or
+    // mode reads as the empty text.
+    Statement statement = db.prepare(QStringLiteral(
+        "DELETE FROM \"Dépenses\" WHERE rowid = (SELECT rowid FROM \"Dépenses\" "
+        "WHERE ifnull(\"Catégorie\", '') = ?1 COLLATE BINARY AND DateAchat IS ?2 AND Montant IS ?3 "
+        "AND ifnull(ModePaiement, '') = ?4 COLLATE BINARY AND Description IS ?5 COLLATE BINARY "
+        "AND Commerce IS ?6 COLLATE BINARY AND Ville IS ?7 COLLATE BINARY ORDER BY rowid <> ?8 LIMIT 1)"));
+    statement.bindAll(expense.category, expense.purchaseDate, expense.amount, expense.mode, expense.description,
+                      expense.store, expense.city, expense.rowid);
+    statement.run();
+    return db.changes() == 1;
+}
+
 QStringList categoryStores(const Database& db, const QString& category)
 {
     return distinctValues(db, "Commerce", category);

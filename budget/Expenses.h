@@ -1,5 +1,6 @@
 #pragma once
 
+#include "budget/ExpenseSearch.h"
 #include "budget/Money.h"
 #include "budget/Sqlite.h"
 
@@ -25,6 +26,12 @@ struct Expense {
 void insertExpense(const Database& db, const Expense& expense);
 // Deletes the expense with that rowid (one statement); false when there was none.
 bool deleteExpense(const Database& db, qint64 rowid);
+// Deletes one stored expense that still holds exactly the values of
+// `expense` (letter case included), the one at its rowid when that one
+// does; false, deleting nothing, when none does any more: it was changed or
+// erased meanwhile. Its rowid alone never picks a row, since an erased
+// expense's rowid goes to the next expense added.
+bool deleteUnchangedExpense(const Database& db, const FoundExpense& expense);
 
 // Stores and cities named by the category's expenses, once each, empty and
 // Null values left out, in the order the table gives them.

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace budget {
 
@@ -100,7 +103,161 @@ void containsFunction(sqlite3_context* context, int, sqlite3_value** values)
     sqlite3_result_int(context, found ? 1 : 0);
 }
 
+// The reading key is up to three runs: the letters without case and accents
+// (UTF-8, case folded); then, after a zero byte, each letter's accents (the
+// combining marks of its decomposed form) ended by AccentsEnd; then, after
+// another zero byte, whether each letter is an upper-case one. The last two
+// runs lose their trailing lowest bytes, and are left out when nothing
+// remains of them (as they are for a text of lower-case ASCII): a shorter
+// key sorts first, which is where those bytes would have put it anyway.
+constexpr char RunEnd = '\0';
+constexpr char AccentsEnd = '\x01';
+constexpr char LowerCase = '\x01';
+constexpr char UpperCase = '\x02';
+
+void appendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+void trimLowest(std::string& run, char lowest)
+{
+    while (!run.empty() && run.back() == lowest)
+        run.pop_back();
+}
+
+// The key from its three runs, trimmed.
+void joinRuns(std::string& key, std::string& accents, std::string& cases)
+{
+    trimLowest(accents, AccentsEnd);
+    trimLowest(cases, LowerCase);
+    if (accents.empty() && cases.empty())
+        return;
+    key += RunEnd;
+    key += accents;
+    if (cases.empty())
+        return;
+    key += RunEnd;
+    key += cases;
+}
+
+// ASCII has no accents: only the letters and their case.
+void asciiReadingKey(const unsigned char* text, std::size_t size, std::string& key)
+{
+    key.resize(size);
+    std::size_t lastUpper = 0; // one past the last upper-case letter
+    for (std::size_t i = 0; i < size; ++i) {
+        const bool upper = text[i] >= 'A' && text[i] <= 'Z';
+        key[i] = char(upper ? text[i] + ('a' - 'A') : text[i]);
+        if (upper)
+            lastUpper = i + 1;
+    }
+    if (lastUpper == 0)
+        return;
+    key += RunEnd;
+    key += RunEnd;
+    for (std::size_t i = 0; i < lastUpper; ++i)
+        key += text[i] >= 'A' && text[i] <= 'Z' ? UpperCase : LowerCase;
+}
+
+void unicodeReadingKey(QStringView text, std::string& key)
+{
+    const QString decomposed = text.toString().normalized(QString::NormalizationForm_D);
+    std::string accents;
+    std::string cases;
+    key.clear();
+    bool started = false;
+    for (qsizetype i = 0; i < decomposed.size();) {
+        char32_t c = decomposed[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < decomposed.size() && decomposed[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(decomposed[i], decomposed[i + 1]);
+            i += 2;
+        } else {
+            ++i;
+        }
+        if (started && QChar::isMark(c)) {
+            appendUtf8(accents, c);
+            continue;
+        }
+        if (started)
+            accents += AccentsEnd;
+        started = true;
+        const char32_t folded = QChar::toCaseFolded(c);
+        appendUtf8(key, folded);
+        cases += folded != c ? UpperCase : LowerCase;
+    }
+    if (started)
+        accents += AccentsEnd;
+    joinRuns(key, accents, cases);
+}
+
+void readingKeyFunction(sqlite3_context* context, int, sqlite3_value** values)
+{
+    if (sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = sqlite3_value_text(values[0]);
+    const int size = sqlite3_value_bytes(values[0]);
+    if (!text) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    // One buffer for the rows of a sort, on the thread that runs it.
+    thread_local std::string key;
+    if (isAscii(text, size))
+        asciiReadingKey(text, std::size_t(size), key);
+    else
+        unicodeReadingKey(QString::fromUtf8(reinterpret_cast<const char*>(text), size), key);
+    sqlite3_result_blob(context, key.data(), int(key.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
+
+QByteArray readingKey(QStringView text)
+{
+    std::string key;
+    const QByteArray utf8 = text.toUtf8();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.constData());
+    if (isAscii(bytes, int(utf8.size())))
+        asciiReadingKey(bytes, std::size_t(utf8.size()), key);
+    else
+        unicodeReadingKey(text, key);
+    return QByteArray(key.data(), qsizetype(key.size()));
+}
+
+void sortForReading(QStringList& names)
+{
+    std::vector<std::pair<QByteArray, QString>> keyed;
+    keyed.reserve(std::size_t(names.size()));
+    for (const QString& name : names)
+        keyed.emplace_back(readingKey(name), name);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (qsizetype i = 0; i < names.size(); ++i)
+        names[i] = keyed[std::size_t(i)].second;
+}
+
+qsizetype readingPosition(const QStringList& names, const QString& name)
+{
+    const QByteArray key = readingKey(name);
+    const auto at = std::upper_bound(names.begin(), names.end(), key,
+                                     [](const QByteArray& k, const QString& listed) { return k < readingKey(listed); });
+    return qsizetype(at - names.begin());
+}
 
 bool containsIgnoringCase(QStringView text, QStringView part)
 {
@@ -113,9 +270,14 @@ int registerTextFunctions(sqlite3* handle)
         sqlite3_create_collation_v2(handle, NameCollation, SQLITE_UTF8, nullptr, compareIgnoringCase, nullptr);
     if (collation != SQLITE_OK)
         return collation;
-    return sqlite3_create_function_v2(handle, ContainsFunction, 2,
+    const int contains = sqlite3_create_function_v2(handle, ContainsFunction, 2,
+                                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
+                                                    containsFunction, nullptr, nullptr, nullptr);
+    if (contains != SQLITE_OK)
+        return contains;
+    return sqlite3_create_function_v2(handle, ReadingKeyFunction, 1,
                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, nullptr,
-                                      containsFunction, nullptr, nullptr, nullptr);
+                                      readingKeyFunction, nullptr, nullptr, nullptr);
 }
 
 } // namespace budget

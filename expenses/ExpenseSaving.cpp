@@ -83,12 +83,13 @@ budget::Expense expenseFromDraft(const ExpenseDraft& draft, QChar separator)
             optionalText(draft.city)};
 }
 
-bool storeExpense(budget::Database& db, const ExpenseDraft& draft, QChar separator, std::optional<qint64> replacing)
+bool storeExpense(budget::Database& db, const ExpenseDraft& draft, QChar separator,
+                  const std::optional<budget::FoundExpense>& replacing)
 {
     const budget::Expense expense = expenseFromDraft(draft, separator);
     budget::Savepoint savepoint(db);
-    if (replacing)
-        budget::deleteExpense(db, *replacing);
+    if (replacing && !budget::deleteUnchangedExpense(db, *replacing))
+        throw ReplacedExpenseGone();
     budget::insertExpense(db, expense);
     const std::optional<budget::CategoryRow> row = budget::findCategory(db, draft.category);
     if (row)

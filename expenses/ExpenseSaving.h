@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 
 namespace expenses {
 
@@ -48,13 +49,21 @@ DraftCheck checkDraft(const ExpenseDraft& draft, QChar separator);
 // std::runtime_error when the amount or the date cannot be read.
 budget::Expense expenseFromDraft(const ExpenseDraft& draft, QChar separator);
 
+// The stored expense that a save was to replace is no longer stored as it
+// was read: it was changed or erased meanwhile.
+class ReplacedExpenseGone : public std::runtime_error {
+public:
+    ReplacedExpenseGone() : std::runtime_error("The expense you were modifying was changed or erased meanwhile.") {}
+};
+
 // Adds the expense (in place of the stored expense `replacing`, when given),
 // then brings the category's recent stores, cities and last payment mode up
 // to date, all in one savepoint: a transaction of its own, or a part of
 // the larger command that has one open. Returns false when the category has
 // no row (then only the expense is stored). Throws on failure, having
-// changed nothing.
+// changed nothing: ReplacedExpenseGone when `replacing` is no longer stored
+// with the values it was read with.
 bool storeExpense(budget::Database& db, const ExpenseDraft& draft, QChar separator,
-                  std::optional<qint64> replacing = std::nullopt);
+                  const std::optional<budget::FoundExpense>& replacing = std::nullopt);
 
 } // namespace expenses

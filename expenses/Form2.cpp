@@ -84,7 +84,7 @@ void Form2::activated()
         workspace_.setMenuEnabled(QStringLiteral("Exporter"), true);
         workspace_.setMenuVisible(QStringLiteral("Tableau"), false);
         if (heading_->text() != NewExpense)
-            workspace_.showStatusLine(QStringLiteral("Don't forget to save your expense or it will be lost"));
+            workspace_.showStatusLine(platform::ModificationPendingText);
         else
             workspace_.refreshStatusTotals();
     } catch (const std::exception& error) {
@@ -143,7 +143,7 @@ void Form2::FillPurchaseDates(QDate date)
 void Form2::loadExpenseForModification(const budget::FoundExpense& expense)
 {
     heading_->setText(QStringLiteral("Expense modification"));
-    modifying_ = expense.rowid;
+    modifying_ = expense;
     {
         const QSignalBlocker blocker(categories_);
         const QList<QListWidgetItem*> found = categories_->findItems(expense.category, Qt::MatchFixedString);

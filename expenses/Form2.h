@@ -90,7 +90,7 @@ private:
     platform::Workspace& workspace_;
     budget::Session& session_;
     bool placed_ = false;
-    std::optional<qint64> modifying_; // the rowid of the stored expense being modified
+    std::optional<budget::FoundExpense> modifying_; // the stored expense being modified, as it was read
 
     QLabel* heading_ = nullptr;        // Label1
     QListWidget* categories_ = nullptr; // List1

@@ -144,7 +144,21 @@ void Form2::SaveExpense()
             break;
         }
 
-        if (storeExpense(session_.db, expense, session_.decimalSeparator, modifying_))
+        bool knownCategory = false;
+        try {
+            knownCategory = storeExpense(session_.db, expense, session_.decimalSeparator, modifying_);
+        } catch (const ReplacedExpenseGone& gone) {
+            // Nothing was stored: the person chooses whether this version
+            // becomes an expense of its own.
+            if (!platform::dialogs().askYesNo(this, Information,
+                                              describe(gone)
+                                                  + QStringLiteral("\nDo you want to save your version as a new "
+                                                                   "expense?")))
+                return;
+            modifying_.reset();
+            knownCategory = storeExpense(session_.db, expense, session_.decimalSeparator);
+        }
+        if (knownCategory)
             CheckPlanning(session_.db, expense.category, session_.decimalSeparator, this);
 
         // Ready for the next expense.

@@ -2,7 +2,8 @@
 
 // What the source files of Form2 share: its texts and its sorted lists.
 
-#include <QCollator>
+#include "budget/TextFunctions.h"
+
 #include <QComboBox>
 #include <QListWidget>
 #include <QString>
@@ -32,30 +33,17 @@ inline const QString CalculatorFailure = QStringLiteral("The calculator could no
 
 inline QString describe(const std::exception& error) { return QString::fromStdString(error.what()); }
 
-// Lists are shown sorted: letter case aside, in the user's collation.
-inline QCollator nameCollator()
-{
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
-}
-
+// Lists are shown in reading order: letter case and accents aside first.
 inline QStringList sortedNames(QStringList names)
 {
-    const QCollator collator = nameCollator();
-    std::stable_sort(names.begin(), names.end(),
-                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    budget::sortForReading(names);
     return names;
 }
 
-// Where `name` goes in a list sorted that way: after the names equal to it.
+// Where `name` goes in a list sorted that way: after the names that read the same.
 inline int sortedPosition(const QStringList& names, const QString& name)
 {
-    const QCollator collator = nameCollator();
-    const auto at = std::upper_bound(names.begin(), names.end(), name, [&collator](const QString& a, const QString& b) {
-        return collator.compare(a, b) < 0;
-    });
-    return int(at - names.begin());
+    return int(budget::readingPosition(names, name));
 }
 
 inline QStringList items(const QComboBox* box)

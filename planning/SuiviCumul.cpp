@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTableView>
-#include <QUrl>
 
 #include <exception>
 
@@ -224,10 +223,7 @@ void SuiviCumul::showReport()
         informationMessage(QStringLiteral("The follow-up report could not be written to %1: %2").arg(path, error));
         return;
     }
-    if (!platform::shell().open(QUrl::fromLocalFile(path)))
-        informationMessage(
-            QStringLiteral("The follow-up report was written to %1, but no program could be found to open it.")
-                .arg(path));
+    platform::openWrittenFile(isVisible() ? static_cast<QWidget*>(this) : workspace_.mainWidget(), path);
 }
 
 void SuiviCumul::informationMessage(const QString& text)

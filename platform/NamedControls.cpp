@@ -51,10 +51,28 @@ QAccessibleInterface* namedListAccessible(const QString& className, QObject* obj
 
 } // namespace
 
+QString withoutShortcutMarkers(const QString& text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&')) {
+            plain += text[i];
+            continue;
+        }
+        // "&&" shows one ampersand; a single one marks the shortcut letter.
+        if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+            plain += text[i];
+            ++i;
+        }
+    }
+    return plain;
+}
+
 void nameByLabel(QLabel* label, QWidget* control)
 {
     label->setBuddy(control);
-    QString name = label->text().trimmed();
+    QString name = withoutShortcutMarkers(label->text()).trimmed();
     if (name.endsWith(QLatin1Char(':')))
         name.chop(1);
     control->setAccessibleName(name.trimmed());

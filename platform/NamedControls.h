@@ -9,9 +9,13 @@ class QLabel;
 
 namespace platform {
 
+// A caption as it reads: without the markers of its shortcut letter ("&"),
+// a doubled marker ("&&") as one ampersand.
+QString withoutShortcutMarkers(const QString& text);
+
 // A label names the control beside it: the label becomes its buddy (its
 // mnemonic reaches the control) and the control's accessible name is the
-// label's text without its colon.
+// label's text without its shortcut marker and its colon.
 void nameByLabel(QLabel* label, QWidget* control);
 
 // A drop-down list whose name for assistive tools is its accessible name (its

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+class QWidget;
+
 namespace platform {
 
 class UserDialogs;
@@ -12,10 +14,16 @@ class UserDialogs;
 class Shell {
 public:
     virtual ~Shell() = default;
-    // False when the desktop could not be asked to open it (no program
-    // launcher); a program that fails later is not seen here.
+    // False when nothing opens it: no launcher, or the launcher says that it
+    // found no program or that the program failed to start. A program that
+    // fails after a few seconds is not seen here.
     virtual bool open(const QUrl& target) = 0;
 };
+
+// Opens a file the program has just written with the desktop's default
+// program; when nothing opens it, says so, naming the file, and offers to
+// show the folder that holds it.
+void openWrittenFile(QWidget* owner, const QString& path);
 
 // Shows the program's help document at a topic, and closes it.
 class HelpViewer {
@@ -49,6 +57,10 @@ void install(Clock* replacement);
 // $BUDGORA_HOME, else the program's directory when writable, else the
 // per-user data directory.
 QString applicationDirectory();
+
+// Hands the memory that a large piece of work (a report) has freed back to
+// the system, which the C library would otherwise keep for later use.
+void returnFreedMemory();
 
 // Shows the busy cursor for its lifetime.
 class BusyCursor {

@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 
 #include <xlsxwriter.h>
 
@@ -13,6 +13,7 @@
 #include <map>
 #include <utility>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -27,19 +28,32 @@ void check(lxw_error error, const char* what)
         throw SpreadsheetError(std::string(what) + ": " + lxw_strerror(error));
 }
 
+// A new empty file beside `target`, of a name of its own, made with the mode
+// a person's new files get (0666 less the umask), as the HTML report's.
+QString newFileBeside(const QString& target)
+{
+    const QFileInfo info(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
+            + QString::number(QRandomGenerator::global()->generate(), 36);
+        const int file = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file >= 0) {
+            ::close(file);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            throw SpreadsheetError(std::strerror(errno));
+    }
+    throw SpreadsheetError("No temporary file can be made beside the workbook.");
+}
+
 // One .xlsx file written with libxlsxwriter into a temporary file beside
 // its path, renamed over the path by save().
 class XlsxWorkbook final : public Workbook {
 public:
     explicit XlsxWorkbook(const QString& path) : path_(QFileInfo(path).absoluteFilePath())
     {
-        QTemporaryFile temporary(QFileInfo(path_).absolutePath() + QStringLiteral("/.")
-                                 + QFileInfo(path_).fileName() + QStringLiteral(".XXXXXX"));
-        temporary.setAutoRemove(false);
-        if (!temporary.open())
-            throw SpreadsheetError(temporary.errorString().toStdString());
-        temporaryPath_ = temporary.fileName();
-        temporary.close();
+        temporaryPath_ = newFileBeside(path_);
         lxw_workbook_options options{};
         options.constant_memory = LXW_FALSE;
         book_ = workbook_new_opt(QFile::encodeName(temporaryPath_).constData(), &options);
@@ -55,12 +69,20 @@ public:
 
     void hideGridlines() override { worksheet_gridlines(sheet_, LXW_HIDE_ALL_GRIDLINES); }
 
+    void setColumnWidth(int column, double characters) override
+    {
+        check(worksheet_set_column(sheet_, lxw_col_t(column), lxw_col_t(column), characters, nullptr),
+              "A column width cannot be set");
+    }
+
     void writeText(int row, int column, const QString& text, const CellFormat& format) override
     {
         // Strings are always strings: libxlsxwriter writes formulas only
         // through worksheet_write_formula, never from a string's content.
-        check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), keep(text.toUtf8()),
-                                     formatFor(format)),
+        // It copies the text into its table of strings, each text once: the
+        // cells of a long report are not kept twice.
+        const QByteArray bytes = text.toUtf8();
+        check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), bytes.constData(), formatFor(format)),
               "A cell cannot be written");
     }
 
@@ -146,7 +168,8 @@ public:
     }
 
 private:
-    // libxlsxwriter may keep the text until the workbook is written.
+    // libxlsxwriter keeps some texts (table headings, chart and sheet names,
+    // number formats) until the workbook is written.
     const char* keep(QByteArray bytes)
     {
         texts_.push_back(std::move(bytes));

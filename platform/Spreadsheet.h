@@ -38,6 +38,8 @@ public:
     virtual ~Workbook() = default;
 
     virtual void hideGridlines() = 0;
+    // The width of a column, in characters of the workbook's default font.
+    virtual void setColumnWidth(int column, double characters) = 0;
     virtual void writeText(int row, int column, const QString& text, const CellFormat& format = {}) = 0;
     virtual void writeNumber(int row, int column, double value, const CellFormat& format = {}) = 0;
     // A real date of the spreadsheet, shown with `format`'s number format.

@@ -102,6 +102,12 @@ public:
     virtual bool openResults(const budget::ExpenseQuery& query, const StatisticsWriter& statistics) = 0;
 };
 
+// What the program says of an expense under modification, in the message
+// that hands it to the entry window and in the status line while that
+// window shows it: it stays stored as it was until its new version is saved.
+inline const QString ModificationPendingText =
+    QStringLiteral("Save this expense to record your changes; until then it stays as it was.");
+
 // The entry window, which also modifies stored expenses.
 class ExpenseEditor {
 public:

@@ -2,6 +2,7 @@
 
 #include "budget/Dates.h"
 #include "budget/Session.h"
+#include "budget/TextFunctions.h"
 #include "platform/AmountEdit.h"
 #include "platform/Guarded.h"
 #include "platform/NamedControls.h"
@@ -10,9 +11,9 @@
 #include "search/SearchLogic.h"
 
 #include <QCheckBox>
-#include <QCollator>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
@@ -37,18 +39,24 @@ const QString ListsFailure =
 const QString SearchFailure = QStringLiteral("The search could not be run.");
 const QString CalendarFailure = QStringLiteral("The calendar could not be opened.");
 
-// Fills a list with unchecked names, sorted for the reader (letter case
-// aside, in the user's collation).
-void fillCheckList(QListWidget* list, QStringList names)
+// A pause in typing a keyword, after which the lists follow it.
+constexpr int KeywordPauseMs = 400;
+// How often a refill waits for a mouse button to be released.
+constexpr int ReleasePollMs = 50;
+
+// Fills a list with names in reading order (letter case and accents aside
+// first), those of `checked` (letter case ignored) checked.
+void fillCheckList(QListWidget* list, QStringList names, const QStringList& checked)
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(), [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+    budget::sortForReading(names);
+    QSet<QString> keep;
+    for (const QString& name : checked)
+        keep.insert(name.toCaseFolded());
     list->clear();
     for (const QString& name : names) {
         auto* item = new QListWidgetItem(name, list);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        item->setCheckState(keep.contains(name.toCaseFolded()) ? Qt::Checked : Qt::Unchecked);
     }
 }
 
@@ -95,12 +103,25 @@ Form1::Form1(platform::Workspace& workspace, budget::Session& session, QWidget* 
     connectGuarded(calendar_, &QToolButton::clicked, this, CalendarFailure, [this] { openCalendar(); });
     connectGuarded(search_, &QPushButton::clicked, this, SearchFailure, [this] { RunSearch(); });
     connectGuarded(defaults_, &QPushButton::clicked, this, ListsFailure, [this] { restoreDefaults(); });
-    connectGuarded(categories_, &QListWidget::itemClicked, this, ListsFailure,
-                   [this](QListWidgetItem* item) { listClicked(categories_, item); });
-    connectGuarded(modes_, &QListWidget::itemClicked, this, ListsFailure,
-                   [this](QListWidgetItem* item) { listClicked(modes_, item); });
+    // In rename mode a click on a name renames it and does nothing else.
+    for (QListWidget* list : {categories_, modes_}) {
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
+    }
+    keywordPause_ = new QTimer(this);
+    keywordPause_->setSingleShot(true);
+    keywordPause_->setInterval(KeywordPauseMs);
+    connectGuarded(keywordPause_, &QTimer::timeout, this, ListsFailure, [this] { keywordsSettled(); });
+    pendingRefill_ = new QTimer(this);
+    pendingRefill_->setSingleShot(true);
+    pendingRefill_->setInterval(ReleasePollMs);
+    connectGuarded(pendingRefill_, &QTimer::timeout, this, ListsFailure, [this] { RefreshSearchLists(); });
     for (QLineEdit* box : {description_, store_, city_}) {
         box->installEventFilter(this);
+        // The lists follow a keyword after a pause in the typing, not when
+        // the box is left: leaving it by a click on a list would refill the
+        // list under that click.
+        connect(box, &QLineEdit::textChanged, keywordPause_, qOverload<>(&QTimer::start));
         // Typed or pasted, an apostrophe never stays in a keyword.
         connect(box, &QLineEdit::textChanged, this, [box](const QString& text) {
             if (!text.contains(QChar('\'')))
@@ -130,8 +151,11 @@ void Form1::setDefaults()
 
 void Form1::restoreDefaults()
 {
-    // What a new window starts with.
+    // What a new window starts with: nothing checked either.
     endRenaming();
+    for (QListWidget* list : {categories_, modes_})
+        for (int row = 0; row < list->count(); ++row)
+            list->item(row)->setCheckState(Qt::Unchecked);
     savedRange_.reset();
     allDates_->setChecked(false);
     allDatesToggled(false);
@@ -236,12 +260,21 @@ void Form1::checkAmountOrder()
     RefreshSearchLists();
 }
 
-void Form1::keywordLeft()
+void Form1::keywordsSettled()
 {
-    // Only a changed keyword changes the lists (and clears their checks).
+    keywordPause_->stop();
+    // Only a changed keyword changes the lists.
     const QStringList keywords = {description_->text(), store_->text(), city_->text()};
     if (keywords != lastKeywords_)
         RefreshSearchLists();
+}
+
+void Form1::settleLists()
+{
+    if (!keywordPause_->isActive() && !pendingRefill_->isActive())
+        return;
+    keywordPause_->stop();
+    RefreshSearchLists();
 }
 
 QStringList Form1::listedCategories() const { return listedNames(categories_); }
@@ -283,13 +316,23 @@ void Form1::showDates()
 
 void Form1::RefreshSearchLists()
 {
+    // Never between the press and the release of a click: the names would
+    // move under it, and another name than the one clicked would change.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        pendingRefill_->start();
+        return;
+    }
+    pendingRefill_->stop();
+    const QStringList checkedCategories = checkedNames(categories_);
+    const QStringList checkedModes = checkedNames(modes_);
     categories_->clear();
     modes_->clear();
     showDates();
     lastKeywords_ = {description_->text(), store_->text(), city_->text()};
     const budget::NamesFound found = budget::namesFound(session_.db, criteria(false));
-    fillCheckList(categories_, found.categories);
-    fillCheckList(modes_, found.modes);
+    // The names still listed keep their checks.
+    fillCheckList(categories_, found.categories, checkedCategories);
+    fillCheckList(modes_, found.modes, checkedModes);
 }
 
 // ---------------------------------------------------------------- search
@@ -299,6 +342,7 @@ void Form1::RunSearch()
     endRenaming();
     try {
         std::optional<platform::BusyCursor> busy(std::in_place);
+        settleLists();
         if (categories_->count() == 0 && modes_->count() == 0) {
             busy.reset();
             platform::dialogs().information(this, QStringLiteral("Cancelled search"),
@@ -400,8 +444,10 @@ void Form1::controlLeft(QObject* control, Qt::FocusReason reason)
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
         return;
     if (control == description_ || control == store_ || control == city_)
-        keywordLeft();
-    else if (control == lowest_ && highest_->isEnabled() && reason != Qt::BacktabFocusReason)
+        keywordsSettled();
+    else if (control == lowest_ && highest_->isEnabled() && reason == Qt::TabFocusReason)
+        // Only the keyboard moves on to the upper amount: a click elsewhere
+        // keeps the focus where the person clicked.
         highest_->setFocus();
     else if (control == highest_)
         checkAmountOrder();
@@ -409,9 +455,21 @@ void Form1::controlLeft(QObject* control, Qt::FocusReason reason)
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (renameMode_ && renameEvent(watched, event))
+        return true;
     const bool counter = watched == dayCount_ || watched == monthCount_ || watched == yearCount_;
     const bool keyword = watched == description_ || watched == store_ || watched == city_;
     switch (event->type()) {
+    case QEvent::KeyPress:
+        // Enter in the lower amount goes on to the upper one.
+        if (watched == lowest_ && highest_->isEnabled()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                highest_->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        break;
     case QEvent::MouseButtonRelease:
         if (watched == to_ && to_->isEnabled())
             QTimer::singleShot(0, this,

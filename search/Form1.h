@@ -18,6 +18,7 @@ class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QTimer;
 class QToolButton;
 
 namespace budget {
@@ -90,10 +91,17 @@ private:
     void allDatesToggled(bool checked);
     void allAmountsToggled(bool checked);
     void checkAmountOrder();
-    void keywordLeft();
+    // The lists follow the keywords if they changed since the last refill.
+    void keywordsSettled();
+    // Runs a refill that waits (for a pause in typing, or for a click to end) now.
+    void settleLists();
     void controlLeft(QObject* control, Qt::FocusReason reason);
     void showCounterFocus(QObject* bar, bool focused);
     void listClicked(QListWidget* list, QListWidgetItem* item);
+    // What a list does with a mouse or key event in rename mode; true when
+    // the event is taken.
+    void renameGuarded(QListWidget* list, QListWidgetItem* item);
+    bool renameEvent(QObject* watched, QEvent* event);
     void showDates();
     void restoreDefaults();
     bool isActiveWorkingWindow() const;
@@ -109,6 +117,8 @@ private:
     QDate searchTo_;
     std::optional<std::pair<QDate, QDate>> savedRange_; // while "Take all the dates" is checked
     QStringList lastKeywords_;                          // the keywords the lists were last filled under
+    QTimer* keywordPause_ = nullptr;  // runs while a keyword is being typed
+    QTimer* pendingRefill_ = nullptr; // runs while a refill waits for a mouse button's release
 
     QListWidget* categories_ = nullptr; // List1
     QListWidget* modes_ = nullptr;      // List2

@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace search {
 
 namespace {
@@ -50,10 +52,62 @@ QListWidget* checkList(QWidget* parent, const QString& name)
     return list;
 }
 
+// A vertical scroll bar that counts up towards its top, for mouse, keyboard
+// and wheel alike. Its largest value is shown at the top (inverted
+// appearance); the keys and the wheel then count up with Up, but Qt ties
+// the arrows and the areas beside the slider to the value's direction, not
+// to where they are drawn, so that a click counts down above the slider:
+// the steps a mouse button makes are turned around.
+class CounterBar final : public QScrollBar {
+public:
+    explicit CounterBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent)
+    {
+        connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) {
+            if (!mouseStepping_)
+                return;
+            int step = 0;
+            switch (action) {
+            case SliderSingleStepAdd:
+                step = singleStep();
+                break;
+            case SliderSingleStepSub:
+                step = -singleStep();
+                break;
+            case SliderPageStepAdd:
+                step = pageStep();
+                break;
+            case SliderPageStepSub:
+                step = -pageStep();
+                break;
+            default:
+                return; // dragging the slider follows the mouse already
+            }
+            // The slider's position holds the step taken (limited to the
+            // range), its value not yet: the opposite step replaces it.
+            setSliderPosition(std::clamp(value() - step, minimum(), maximum()));
+        });
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        mouseStepping_ = true;
+        QScrollBar::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QScrollBar::mouseReleaseEvent(event);
+        mouseStepping_ = false;
+    }
+
+private:
+    bool mouseStepping_ = false; // while a mouse button is down on the bar
+};
+
 // A counter from 1 to 999 whose up arrow counts up.
 QScrollBar* counter(QWidget* parent, const QString& name)
 {
-    auto* bar = new QScrollBar(Qt::Vertical, parent);
+    auto* bar = new CounterBar(parent);
     bar->setObjectName(name);
     bar->setRange(1, 999);
     bar->setValue(1);

@@ -9,7 +9,9 @@
 #include "platform/UserDialogs.h"
 #include "search/SearchLogic.h"
 
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 
 namespace search {
 
@@ -40,6 +42,7 @@ const RenameTexts ModeTexts = {QStringLiteral("Modification of a payment mode ")
 
 void Form1::startRenaming()
 {
+    settleLists();
     if (categories_->count() == 0 && modes_->count() == 0) {
         platform::dialogs().information(this, Information, QStringLiteral("Nothing can be modified."));
         return;
@@ -100,6 +103,44 @@ void Form1::listClicked(QListWidget* list, QListWidgetItem* item)
     workspace_.discardFollowUp();
     RefreshSearchLists();
     endRenaming();
+}
+
+void Form1::renameGuarded(QListWidget* list, QListWidgetItem* item)
+{
+    platform::guarded(this, QStringLiteral("The name could not be renamed."), [&] { listClicked(list, item); });
+}
+
+bool Form1::renameEvent(QObject* watched, QEvent* event)
+{
+    QListWidget* list = nullptr;
+    for (QListWidget* each : {categories_, modes_})
+        if (watched == each || watched == each->viewport())
+            list = each;
+    if (!list)
+        return false;
+    if (watched == list) {
+        // Space, which checks a name, renames it instead.
+        const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+        if (!key || key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier)
+            return false;
+        if (QListWidgetItem* item = list->currentItem())
+            renameGuarded(list, item);
+        return true;
+    }
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return true; // neither checks nor selects
+    case QEvent::MouseButtonRelease: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton)
+            if (QListWidgetItem* item = list->itemAt(mouse->position().toPoint()))
+                renameGuarded(list, item);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 } // namespace search

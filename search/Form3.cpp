@@ -1,5 +1,6 @@
 #include "search/Form3.h"
 
+#include "budget/Dates.h"
 #include "budget/Session.h"
 #include "platform/Guarded.h"
 #include "platform/Services.h"
@@ -12,8 +13,11 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace search {
 
@@ -62,6 +66,8 @@ bool Form3::openResults(const budget::ExpenseQuery& query, const platform::Stati
         return false;
     }
     query_ = query;
+    found_ = result.statistics;
+    writeStatistics_ = statistics;
     statistics_ = statistics(result.statistics);
     model_->setRows(std::move(result.rowids));
     FormatResultColumns();
@@ -91,13 +97,45 @@ void Form3::sortByColumn(int column)
     FormatResultColumns();
 }
 
+int Form3::cellWidth(const QString& text) const
+{
+    QStyleOptionViewItem option;
+    option.initFrom(grid_->viewport());
+    option.font = grid_->font();
+    option.fontMetrics = grid_->fontMetrics();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    const int gridLine = grid_->showGrid() ? 1 : 0;
+    return grid_->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), grid_).width() + gridLine;
+}
+
+int Form3::widestValueWidth(int column) const
+{
+    QStringList widest;
+    if (column == 1) {
+        // The dates of every month, with two-digit days, in the date format.
+        for (int month = 1; month <= 12; ++month)
+            widest << budget::formatDate(QDate(2000, month, 28), session_.dateFormat);
+    } else if (column == 2) {
+        // The largest amount the program takes, in every digit.
+        for (char digit = '0'; digit <= '9'; ++digit)
+            widest << QString(6, QChar(digit)) + session_.decimalSeparator + QString(2, QChar(digit)) + QChar('$');
+    }
+    int width = 0;
+    for (const QString& text : widest)
+        width = std::max(width, cellWidth(text));
+    return width;
+}
+
 void Form3::FormatResultColumns()
 {
     QHeaderView* header = grid_->horizontalHeader();
     for (int column = 0; column < int(resultColumns().size()); ++column) {
         const ResultColumn& result = resultColumns()[std::size_t(column)];
+        // The widths in twips are minimums: the dates and amounts always show whole.
         if (result.widthTwips > 0)
-            header->resizeSection(column, platform::twipsToPixels(result.widthTwips));
+            header->resizeSection(column,
+                                  std::max(platform::twipsToPixels(result.widthTwips), widestValueWidth(column)));
         grid_->setColumnHidden(column, !(session_.columns.*result.shown));
     }
 }

@@ -65,6 +65,13 @@ protected:
 
 private:
     int activeRow() const;
+    // The width of a cell that shows `text` whole, in the grid's font and style.
+    int cellWidth(const QString& text) const;
+    // The width of the widest value results column `column` can show, for
+    // the columns whose values have a widest form (dates, amounts); else 0.
+    int widestValueWidth(int column) const;
+    // The statistics without an erased expense of that amount.
+    void forgetFound(budget::Money amount);
     void focusGrid();
 
     platform::Workspace& workspace_;
@@ -72,6 +79,8 @@ private:
     ResultsModel* model_ = nullptr;
     QTableView* grid_ = nullptr; // DBGrid1
     budget::ExpenseQuery query_;
+    budget::SearchStatistics found_;            // of the rows shown
+    platform::StatisticsWriter writeStatistics_; // the statistics line of the search that listed them
     platform::StatisticsTexts statistics_;
 };
 

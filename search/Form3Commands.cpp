@@ -27,9 +27,7 @@ void Form3::ModifyActiveExpense()
         return;
     // The expense stays stored until the entry window saves its new version.
     workspace_.modifyExpense(*expense);
-    platform::dialogs().information(workspace_.mainWidget(), Information,
-                                    QStringLiteral("Save this expense to record your changes; until then it stays "
-                                                   "as it was."));
+    platform::dialogs().information(workspace_.mainWidget(), Information, platform::ModificationPendingText);
     workspace_.closeWindow(platform::WindowId::Results);
 }
 
@@ -52,7 +50,9 @@ void Form3::EraseActiveExpense()
         return;
     }
     try {
-        budget::deleteExpense(session_.db, *rowid);
+        const std::optional<budget::FoundExpense> erased = model_->expense(row);
+        if (budget::deleteExpense(session_.db, *rowid) && erased)
+            forgetFound(erased->amount);
     } catch (const std::exception& error) {
         if (!platform::toldByDamageNotice(error))
             platform::dialogs().information(this, Information, QString::fromStdString(error.what()));
@@ -64,9 +64,23 @@ void Form3::EraseActiveExpense()
     workspace_.discardFollowUp();
     workspace_.refreshSearchLists();
     workspace_.refreshStatusTotals();
-    // The statistics of the search stay, shown while the results are.
+    // The statistics line describes the rows shown, the erased one no more.
     workspace_.showStatistics(statistics_);
     focusGrid();
+}
+
+void Form3::forgetFound(budget::Money amount)
+{
+    --found_.count;
+    found_.total -= amount;
+    if (found_.count <= 0)
+        found_ = {};
+    else if (amount == found_.minimum || amount == found_.maximum)
+        // Only erases change the budget while the results are shown: the
+        // rows left are what the query finds now.
+        found_ = budget::searchStatistics(session_.db, query_);
+    if (writeStatistics_)
+        statistics_ = writeStatistics_(found_);
 }
 
 void Form3::ViewDescription()

@@ -13,7 +13,6 @@
 #include "search/SpreadsheetReports.h"
 
 #include <QDir>
-#include <QUrl>
 
 #include <functional>
 
@@ -41,6 +40,8 @@ void deliver(QWidget* owner, const QString& path, const std::function<void(const
             failure = QString::fromUtf8(error.what());
             toldByNotice = platform::toldByDamageNotice(error);
         }
+        // A report of many expenses leaves much memory freed behind it.
+        platform::returnFreedMemory();
     }
     if (toldByNotice)
         return;
@@ -49,10 +50,7 @@ void deliver(QWidget* owner, const QString& path, const std::function<void(const
                                         QStringLiteral("%1 could not be written.\n%2").arg(shownPath, failure));
         return;
     }
-    if (!platform::shell().open(QUrl::fromLocalFile(path)))
-        platform::dialogs().information(
-            owner, Information,
-            QStringLiteral("No program could be started to open %1. You can open it yourself.").arg(shownPath));
+    platform::openWrittenFile(owner, path);
 }
 
 void writeWorkbook(const QString& path, const std::function<void(platform::Workbook&)>& fill)
@@ -127,13 +125,6 @@ void Form3::graph()
     } catch (const std::exception& error) {
         if (!platform::toldByDamageNotice(error))
             platform::dialogs().information(this, Information, QString::fromUtf8(error.what()));
-        return;
-    }
-    if (categories.isEmpty()) {
-        platform::dialogs().information(this, GraphCreation,
-                                        QStringLiteral("The graph shows only the first %1 categories of the list: "
-                                                       "check at least one of them.")
-                                            .arg(GraphCategoryLimit));
         return;
     }
     deliver(this, reportPath("Graph.xlsx"), [&](const QString& path) {

@@ -3,12 +3,20 @@
 #include "budget/Dates.h"
 #include "platform/Spreadsheet.h"
 
+#include <algorithm>
+
 namespace search {
 
 namespace {
 
 constexpr double TitleSize = 14;
 constexpr double DataSize = 8;
+constexpr double DefaultSize = 11; // the workbook's default font, in which column widths count
+// Headings are bold in the table style, a little wider than plain text.
+constexpr double HeadingScale = 1.15;
+constexpr double WidthMargin = 2;
+// A description of 255 characters would make a column wider than a screen.
+constexpr double WidestColumn = 100;
 constexpr int HeadingRow = 3; // row 4
 constexpr int TableStyle = 1;
 
@@ -36,6 +44,24 @@ std::optional<QString> dateCode(QChar letter, qsizetype length)
     }
     return std::nullopt;
 }
+
+// The widest text of each column, in characters of the default font.
+class ColumnWidths {
+public:
+    explicit ColumnWidths(std::size_t columns) : widths_(columns, 0) {}
+    void fit(std::size_t column, const QString& text, double pointSize = DefaultSize)
+    {
+        widths_[column] = std::max(widths_[column], double(text.size()) * pointSize / DefaultSize);
+    }
+    void apply(platform::Workbook& book) const
+    {
+        for (std::size_t column = 0; column < widths_.size(); ++column)
+            book.setColumnWidth(int(column), std::min(widths_[column] + WidthMargin, WidestColumn));
+    }
+
+private:
+    std::vector<double> widths_;
+};
 
 } // namespace
 
@@ -77,13 +103,16 @@ void writeSpreadsheetReport(platform::Workbook& book, const ReportRequest& reque
     const platform::CellFormat text{DataSize, {}};
     const platform::CellFormat date{DataSize, dateFormat.value_or(QString())};
     const platform::CellFormat money{DataSize, MoneyFormat};
+    const QChar separator = request.decimalSeparator;
 
     book.hideGridlines();
     book.writeText(0, 0, QStringLiteral("Expenses report"), {TitleSize, {}});
     QStringList headings;
+    ColumnWidths widths(fields.size());
     for (std::size_t j = 0; j < fields.size(); ++j) {
         headings << QString::fromLatin1(fields[j].heading);
         book.writeText(HeadingRow, int(j), headings.back());
+        widths.fit(j, headings.back(), DefaultSize * HeadingScale);
     }
 
     budget::ExpenseReader reader(*request.db);
@@ -97,21 +126,28 @@ void writeSpreadsheetReport(platform::Workbook& book, const ReportRequest& reque
         for (std::size_t j = 0; j < fields.size(); ++j) {
             const int column = int(j);
             const auto writeOptional = [&](const std::optional<QString>& value) {
-                if (value && !value->isEmpty())
+                if (value && !value->isEmpty()) {
                     book.writeText(row, column, *value, text);
+                    widths.fit(j, *value, DataSize);
+                }
             };
             switch (fields[j].field) {
             case ReportField::Category:
                 writeOptional(expense->category);
                 break;
             case ReportField::PurchaseDate:
+                if (!expense->purchaseDate.isValid())
+                    break;
                 if (dateFormat && platform::Workbook::holdsDate(expense->purchaseDate))
                     book.writeDate(row, column, expense->purchaseDate, date);
-                else if (expense->purchaseDate.isValid())
+                else
                     book.writeText(row, column, budget::formatDate(expense->purchaseDate, request.dateFormat), text);
+                // Shown in the date format either way.
+                widths.fit(j, budget::formatDate(expense->purchaseDate, request.dateFormat), DataSize);
                 break;
             case ReportField::Amount:
                 book.writeNumber(row, column, expense->amount.toDouble(), money);
+                widths.fit(j, expense->amount.toDisplayText(separator), DataSize);
                 break;
             case ReportField::Mode:
                 writeOptional(expense->mode);
@@ -129,27 +165,23 @@ void writeSpreadsheetReport(platform::Workbook& book, const ReportRequest& reque
         }
         total += expense->amount;
     }
-    if (row == HeadingRow)
+    if (row == HeadingRow) {
+        widths.apply(book);
         return; // no expense left: the headings alone
-    for (std::size_t j = 0; j < fields.size(); ++j)
-        if (fields[j].field == ReportField::Amount)
-            book.writeNumber(row + 1, int(j), total.toDouble(), money);
+    }
+    for (std::size_t j = 0; j < fields.size(); ++j) {
+        if (fields[j].field == ReportField::Amount) {
+            book.writeNumber(row + 1, int(j), total.toDouble(), {DataSize, TotalFormat});
+            widths.fit(j, QStringLiteral("Total : ") + total.toDisplayText(separator), DataSize);
+        }
+    }
     book.addTable({HeadingRow, 0, row, int(fields.size()) - 1}, headings, TableStyle);
+    widths.apply(book);
 }
 
-QStringList graphCategories(const QStringList& listed, const QStringList& checked)
-{
-    const QStringList first = listed.mid(0, GraphCategoryLimit);
-    if (checked.isEmpty())
-        return first;
-    QStringList chosen;
-    for (const QString& name : first)
-        if (checked.contains(name))
-            chosen << name;
-    return chosen;
-}
+namespace {
 
-QStringList graphModes(const QStringList& listed, const QStringList& checked)
+QStringList checkedOrAll(const QStringList& listed, const QStringList& checked)
 {
     if (checked.isEmpty())
         return listed;
@@ -160,6 +192,15 @@ QStringList graphModes(const QStringList& listed, const QStringList& checked)
     return chosen;
 }
 
+} // namespace
+
+QStringList graphCategories(const QStringList& listed, const QStringList& checked)
+{
+    return checkedOrAll(listed, checked);
+}
+
+QStringList graphModes(const QStringList& listed, const QStringList& checked) { return checkedOrAll(listed, checked); }
+
 GraphTable graphTable(const budget::Database& db, const budget::ExpenseQuery& criteria, const QStringList& categories,
                       const QStringList& modes)
 {
@@ -169,14 +210,21 @@ GraphTable graphTable(const budget::Database& db, const budget::ExpenseQuery& cr
 void writeGraph(platform::Workbook& book, const GraphTable& table)
 {
     book.hideGridlines();
-    for (qsizetype c = 0; c < table.categories.size(); ++c)
+    ColumnWidths widths(std::size_t(table.categories.size()) + 1);
+    for (qsizetype c = 0; c < table.categories.size(); ++c) {
         book.writeText(0, int(c) + 1, table.categories[c]);
+        widths.fit(std::size_t(c) + 1, table.categories[c]);
+    }
     for (qsizetype m = 0; m < table.modes.size(); ++m) {
         book.writeText(int(m) + 1, 0, table.modes[m]);
-        for (qsizetype c = 0; c < table.categories.size(); ++c)
-            book.writeNumber(int(m) + 1, int(c) + 1, table.totals[std::size_t(c)][std::size_t(m)].toDouble(),
-                             {0, MoneyFormat});
+        widths.fit(0, table.modes[m]);
+        for (qsizetype c = 0; c < table.categories.size(); ++c) {
+            const budget::Money total = table.totals[std::size_t(c)][std::size_t(m)];
+            book.writeNumber(int(m) + 1, int(c) + 1, total.toDouble(), {0, MoneyFormat});
+            widths.fit(std::size_t(c) + 1, total.toDisplayText(QChar('.')));
+        }
     }
+    widths.apply(book);
     if (!table.categories.isEmpty() && !table.modes.isEmpty())
         book.addColumnChartSheet(GraphSheet, GraphTitle,
                                  {0, 0, int(table.modes.size()), int(table.categories.size())});

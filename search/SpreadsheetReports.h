@@ -18,6 +18,8 @@ namespace search {
 // Amounts in the workbooks: numbers shown with two decimals and a dollar
 // sign after.
 inline const QString MoneyFormat = QStringLiteral("0.00\"$\"");
+// The total under the amounts: a number shown with its label.
+inline const QString TotalFormat = QStringLiteral("\"Total : \"0.00\"$\"");
 
 // The spreadsheet's number format that shows dates as `pattern` (a date
 // display pattern: D, DD, M, MM, MMM, MMMM, YYYY in any letter case, spaces,
@@ -27,15 +29,15 @@ std::optional<QString> spreadsheetDateFormat(const QString& pattern);
 // The spreadsheet report: "Expenses report" in A1 at 14 points; the shown
 // fields in the reports' order from column A, their headings in row 4 and the
 // expenses from row 5 at 8 points, in a table of light style 1; the total of
-// the amounts written, at 8 points, under the last amount. Texts are always
+// the amounts, labelled, at 8 points, under the last amount. Texts are always
 // texts, amounts numbers, dates dates where the date format has a spreadsheet
-// equivalent (else the date text). At least one field must be shown.
+// equivalent (else the date text). Each column is as wide as its widest
+// text. At least one field must be shown.
 void writeSpreadsheetReport(platform::Workbook& book, const ReportRequest& request);
 
-// The graph's categories: the checked among the first 25 of the list when
-// any is checked, else the first 25. Its payment modes: the checked ones when
-// any is checked, else all. Both in list order.
-inline constexpr int GraphCategoryLimit = 25;
+// The graph's categories: the checked ones when any is checked, else all
+// (a workbook has columns enough for every category). Its payment modes the
+// same way. Both in list order.
 QStringList graphCategories(const QStringList& listed, const QStringList& checked);
 QStringList graphModes(const QStringList& listed, const QStringList& checked);
 
@@ -51,8 +53,9 @@ GraphTable graphTable(const budget::Database& db, const budget::ExpenseQuery& cr
                       const QStringList& modes);
 
 // The graph's sheet: the categories across row 1 from B1, the payment modes
-// down column A from A2, each total as a number; and a chart sheet "Graph1"
-// of clustered columns, one series per payment mode, titled.
+// down column A from A2, each total as a number, every column as wide as its
+// widest text; and a chart sheet "Graph1" of clustered columns, one series
+// per payment mode, titled.
 void writeGraph(platform::Workbook& book, const GraphTable& table);
 
 } // namespace search

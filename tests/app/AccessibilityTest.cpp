@@ -5,6 +5,7 @@
 
 #include "app/MainMenus.h"
 #include "app/MainToolbar.h"
+#include "platform/NamedControls.h"
 #include "support/QtPrinters.h"
 
 #include <QAbstractButton>
@@ -26,6 +27,8 @@ QAccessibleInterface* accessible(QWidget* widget)
     EXPECT_NE(found, nullptr) << (widget ? widget->objectName().toStdString() : "no widget");
     return found;
 }
+
+QString withoutDoubledMarkers(QString text) { return text.replace(QStringLiteral("&&"), QString()); }
 
 QString accessibleName(QWidget* widget)
 {
@@ -149,4 +152,37 @@ TEST(Accessibility, TheToolbarsButtonsArePressedByKeyboardAndAssistiveTools)
     frame(0)->setFocus();
     EXPECT_TRUE(main->toolbar().geometry().isAtRest(7));
     EXPECT_TRUE(ran.isEmpty());
+}
+
+// Captions with a shortcut letter ("&Category :") name their controls as they
+// read, without the marker.
+TEST(Accessibility, NamesCarryNoShortcutMarkers)
+{
+    EXPECT_EQ(platform::withoutShortcutMarkers(QStringLiteral("C&ity :")), "City :");
+    EXPECT_EQ(platform::withoutShortcutMarkers(QStringLiteral("Bread && &butter")), "Bread & butter");
+
+    AppEnvironment env;
+    const QString path = env.makeBudget(env.file("b.bgd"));
+    auto main = env.makeMainWindow();
+    main->show();
+    ASSERT_TRUE(main->openBudgetFile(path));
+    app_testing::trigger(*main, "AfficherCon");
+    QWidget* search = main->findWindow(WindowId::Search);
+    ASSERT_NE(search, nullptr);
+    const struct {
+        const char* input;
+        const char* name;
+    } inputs[] = {
+        {"List1", "Category"}, {"List2", "Payment mode"}, {"Text3", "Description"}, {"Text4", "Store"}, {"Text5", "City"},
+    };
+    for (const auto& input : inputs)
+        EXPECT_EQ(accessibleName(search->findChild<QWidget*>(QString::fromLatin1(input.input))),
+                  QString::fromLatin1(input.name))
+            << input.input;
+    for (WindowId id : {WindowId::Search, WindowId::ExpenseEntry}) {
+        main->showWindow(id);
+        for (QWidget* control : main->findWindow(id)->findChildren<QWidget*>())
+            EXPECT_FALSE(withoutDoubledMarkers(control->accessibleName()).contains(QLatin1Char('&')))
+                << control->objectName().toStdString() << ": " << control->accessibleName().toStdString();
+    }
 }

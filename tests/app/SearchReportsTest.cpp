@@ -11,9 +11,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace app_testing;
 using testing_support::namedChild;
@@ -157,12 +159,70 @@ TEST_F(SearchReportsTest, AFileThatCannotBeWrittenOrOpenedIsNamed)
     for (const QString& name : QDir(env.appDir.path()).entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(name.contains("Report") || name.contains("Graph")) << name.toStdString();
 
+    // Nothing opens a report: it is said, naming the file, and its folder is
+    // offered.
     shell.opens = false;
+    for (const auto& [entry, name] : {std::pair{"Rapport1", "Report.htm"}, std::pair{"Rapport", "Report.xlsx"},
+                                      std::pair{"Graphique", "Graph.xlsx"}}) {
+        shell.opened.clear();
+        env.dialogs.shown.clear();
+        env.dialogs.answers = {platform::Answer::Yes};
+        trigger(*main, entry);
+        const QString file = env.file(QString::fromLatin1(name));
+        EXPECT_TRUE(QFile::exists(file));
+        ASSERT_EQ(env.dialogs.shown.size(), 2u) << name;
+        EXPECT_EQ(env.dialogs.shown[0].title, "Information");
+        EXPECT_EQ(env.dialogs.shown[0].buttons, platform::MessageButtons::YesNo);
+        EXPECT_EQ(env.dialogs.shown[0].text,
+                  "No program could open " + file + ".\nDo you want to see the folder that holds it?");
+        EXPECT_EQ(shell.opened, (std::vector<QUrl>{QUrl::fromLocalFile(file), QUrl::fromLocalFile(env.appDir.path())}));
+        EXPECT_EQ(env.dialogs.shown[1].text, "No program could show the folder " + env.appDir.path() + " either.");
+    }
+}
+
+// The desktop's launcher answers whether a program took the file; the
+// workbooks get the mode of a person's new files, as the HTML page does.
+TEST_F(SearchReportsTest, TheLauncherSaysWhetherAReportOpened)
+{
+    QTemporaryDir bin;
+    const QString log = bin.filePath(QStringLiteral("opened"));
+    const QString launcher = bin.filePath(QStringLiteral("xdg-open"));
+    const auto writeLauncher = [&](int status) {
+        QFile::remove(launcher);
+        env.writeFile(launcher, QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\nexit %2\n").arg(log).arg(status).toUtf8());
+        QFile::setPermissions(launcher, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    platform::install(static_cast<platform::Shell*>(nullptr)); // the program's own
+    search();
+
+    writeLauncher(3); // "xdg-open: no method available"
+    env.dialogs.shown.clear();
+    env.dialogs.answers = {platform::Answer::Yes};
     trigger(*main, "Rapport");
-    EXPECT_TRUE(QFile::exists(env.file(QStringLiteral("Report.xlsx"))));
-    EXPECT_EQ(lastMessage()->title, "Information");
-    EXPECT_EQ(lastMessage()->text, "No program could be started to open " + env.file(QStringLiteral("Report.xlsx"))
-                                       + ". You can open it yourself.");
+    ASSERT_EQ(env.dialogs.shown.size(), 2u);
+    EXPECT_TRUE(env.dialogs.shown[0].text.startsWith("No program could open " + env.file("Report.xlsx") + "."));
+    EXPECT_EQ(env.readFile(log), (env.file("Report.xlsx") + "\n" + env.appDir.path() + "\n").toUtf8());
+
+    writeLauncher(0);
+    QFile::remove(log);
+    env.dialogs.shown.clear();
+    for (const char* entry : {"Rapport1", "Rapport", "Graphique"})
+        trigger(*main, entry);
+    EXPECT_TRUE(env.dialogs.shown.empty());
+    EXPECT_EQ(env.readFile(log),
+              (env.file("Report.htm") + "\n" + env.file("Report.xlsx") + "\n" + env.file("Graph.xlsx") + "\n").toUtf8());
+    qputenv("PATH", path);
+    platform::install(static_cast<platform::Shell*>(&shell));
+
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const char* name : {"Report.htm", "Report.xlsx", "Graph.xlsx"}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(env.file(QString::fromLatin1(name))).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask) << name;
+    }
 }
 
 TEST_F(SearchReportsTest, TheGraphTotalsTheCheckedCategoriesByEveryMode)
@@ -190,44 +250,43 @@ TEST_F(SearchReportsTest, TheGraphTotalsTheCheckedCategoriesByEveryMode)
     EXPECT_EQ(charts[0]["series"].toArray().size(), 3);
 }
 
-TEST_F(SearchReportsTest, TheGraphTakesTheFirst25Categories)
+TEST_F(SearchReportsTest, TheGraphShowsEveryCategory)
 {
     {
         budget::Statement insert = env.session.db.prepare(
             QStringLiteral("INSERT INTO \"Dépenses\" VALUES (?1, '2026-03-03', ?2, 'Cash', NULL, NULL, NULL)"));
-        for (int i = 1; i <= 27; ++i) {
+        for (int i = 1; i <= 37; ++i) {
             insert.reset();
             insert.bindAll(QStringLiteral("K%1").arg(i, 2, 10, QChar('0')), qint64(i * 10000)).run();
         }
     }
-    // 30 categories: Car, Food, K01 to K27, Rent.
+    // 40 categories: Car, Food, K01 to K37 (the largest last), Rent.
     qobject_cast<search::Form1*>(form)->RefreshSearchLists();
     auto* list = namedChild<QListWidget>(form, "List1");
-    ASSERT_EQ(list->count(), 30);
+    ASSERT_EQ(list->count(), 40);
     search();
     trigger(*main, "Graphique");
     QJsonObject book = testing_support::readWorkbook(env.file(QStringLiteral("Graph.xlsx")));
     EXPECT_EQ(cell(book, "B1").value("value").toString(), "Car");
-    EXPECT_EQ(cell(book, "Z1").value("value").toString(), "K23");
-    EXPECT_FALSE(book.value("cells").toObject().contains("AA1"));
-    EXPECT_EQ(book.value("max_column").toInt(), 26);
+    EXPECT_EQ(cell(book, "AN1").value("value").toString(), "K37");
+    EXPECT_EQ(cell(book, "AN2").value("value").toDouble(), 37.0); // Cash
+    EXPECT_EQ(cell(book, "AO1").value("value").toString(), "Rent");
+    EXPECT_EQ(book.value("max_column").toInt(), 41);
+    EXPECT_EQ(book.value("charts").toArray().at(0)["series"].toArray().at(0)["categories"].toString(),
+              "Sheet1!$B$1:$AO$1");
 
-    // Checked at position 26 or later: left out.
+    // Checked names are shown wherever they stand in the list.
     trigger(*main, "AfficherCon");
-    check("List1", QStringLiteral("K24"));
+    check("List1", QStringLiteral("K37"));
     check("List1", QStringLiteral("Rent"));
     search();
     env.dialogs.shown.clear();
     trigger(*main, "Graphique");
-    ASSERT_NE(lastMessage(), nullptr);
-    EXPECT_EQ(lastMessage()->title, "Graph creation");
-    EXPECT_EQ(lastMessage()->text, "The graph shows only the first 25 categories of the list: check at least one of "
-                                   "them.");
-    check("List1", QStringLiteral("Food"));
-    trigger(*main, "Graphique");
+    EXPECT_TRUE(env.dialogs.messageTexts().isEmpty());
     book = testing_support::readWorkbook(env.file(QStringLiteral("Graph.xlsx")));
-    EXPECT_EQ(cell(book, "B1").value("value").toString(), "Food");
-    EXPECT_FALSE(book.value("cells").toObject().contains("C1"));
+    EXPECT_EQ(cell(book, "B1").value("value").toString(), "K37");
+    EXPECT_EQ(cell(book, "C1").value("value").toString(), "Rent");
+    EXPECT_FALSE(book.value("cells").toObject().contains("D1"));
 }
 
 TEST_F(SearchReportsTest, NoExpenseInTheListsGivesNoGraph)

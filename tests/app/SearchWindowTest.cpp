@@ -3,8 +3,13 @@
 // commands and renaming from the lists.
 #include "AppFixtures.h"
 
+#include "expenses/ExpenseSaving.h"
 #include "platform/AmountEdit.h"
+#include "search/Form1.h"
+#include "search/Form3.h"
+#include "search/ResultsModel.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,11 +19,16 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +75,26 @@ protected:
     {
         for (QListWidgetItem* item : control<QListWidget>(list)->findItems(name, Qt::MatchExactly))
             item->setCheckState(Qt::Checked);
+    }
+    // Where the check box of a listed name is, in its list's viewport.
+    QPoint checkBoxOf(const char* list, const QString& name) const
+    {
+        auto* l = control<QListWidget>(list);
+        const QList<QListWidgetItem*> found = l->findItems(name, Qt::MatchExactly);
+        EXPECT_EQ(found.size(), 1) << name.toStdString();
+        if (found.isEmpty())
+            return {};
+        QStyleOptionViewItem option;
+        option.initFrom(l->viewport());
+        option.rect = l->visualItemRect(found.first());
+        option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.text = name;
+        return l->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, l).center();
+    }
+    Qt::CheckState checkOf(const char* list, const QString& name) const
+    {
+        const QList<QListWidgetItem*> found = control<QListWidget>(list)->findItems(name, Qt::MatchExactly);
+        return found.isEmpty() ? Qt::PartiallyChecked : found.first()->checkState();
     }
     QWidget* results() const { return main->findChild<QWidget*>(QStringLiteral("Form3")); }
     QTableView* grid() const { return results() ? namedChild<QTableView>(results(), "DBGrid1") : nullptr; }
@@ -140,6 +170,80 @@ TEST_F(SearchWindowTest, TheRangeControlsChangeTheDatesAndTheLists)
     EXPECT_TRUE(menuEnabled(*main, "Calendrier2"));
 }
 
+// The counters' upper arrow counts up, by mouse, keyboard and wheel alike.
+TEST_F(SearchWindowTest, TheCountersUpperArrowCountsUp)
+{
+    auto* bar = control<QScrollBar>("VScroll1");
+    auto* count = control<QLabel>("Label7");
+    const auto arrow = [&](QStyle::SubControl which) {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        option.upsideDown = bar->invertedAppearance();
+        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, which, bar).center();
+    };
+    const QPoint upper = arrow(QStyle::SC_ScrollBarSubLine);
+    const QPoint lower = arrow(QStyle::SC_ScrollBarAddLine);
+    ASSERT_LT(upper.y(), lower.y());
+
+    QTest::mouseClick(bar, Qt::LeftButton, {}, lower); // at 1: nothing
+    EXPECT_EQ(count->text(), "1");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, upper);
+    EXPECT_EQ(count->text(), "2");
+    EXPECT_TRUE(control<QRadioButton>("Option3_0")->isChecked());
+    EXPECT_EQ(control<QLineEdit>("De")->text(), "2026-03-14");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, upper);
+    EXPECT_EQ(count->text(), "3");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, lower);
+    EXPECT_EQ(count->text(), "2");
+
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Up);
+    EXPECT_EQ(count->text(), "3");
+    QTest::keyClick(bar, Qt::Key_Down);
+    EXPECT_EQ(count->text(), "2");
+    QWheelEvent wheelUp(QPointF(upper), bar->mapToGlobal(QPointF(upper)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheelUp);
+    EXPECT_GT(count->text().toInt(), 2);
+}
+
+// Names are listed as a person reads them: letter case and accents aside
+// first, whatever the locale's own collation (none in the C locale).
+TEST_F(SearchWindowTest, TheListsReadInReadingOrder)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale::c());
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+    env.session.db.exec(QStringLiteral(
+        "DELETE FROM \"Dépenses\"; INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement) VALUES "
+        "('Banana', '2026-03-01', 100, 'visa'), ('Zebra', '2026-03-01', 100, 'Cash'), "
+        "('apple', '2026-03-01', 100, 'Écu'), ('cherry', '2026-03-01', 100, 'eco'), "
+        "('Éclat', '2026-03-01', 100, 'Bank'), ('éclair', '2026-03-01', 100, 'Visa')"));
+    qobject_cast<search::Form1*>(form)->RefreshSearchLists();
+    EXPECT_EQ(items("List1"), (QStringList{"apple", "Banana", "cherry", "éclair", "Éclat", "Zebra"}));
+    EXPECT_EQ(items("List2").size(), 5);
+    EXPECT_EQ(items("List2").mid(0, 4), (QStringList{"Bank", "Cash", "eco", "Écu"}));
+
+    env.session.db.exec(QStringLiteral("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES "
+                                       "('Banana'), ('Zebra'), ('apple'), ('cherry'), ('Éclat'), ('éclair')"));
+    main->closeWindow(platform::WindowId::ExpenseEntry); // built afresh on these categories
+    flushDeletes();
+    trigger(*main, "AfficherDep");
+    auto* entry = main->findChild<QWidget*>(QStringLiteral("Form2"));
+    ASSERT_NE(entry, nullptr);
+    QStringList categories;
+    for (int row = 0; row < namedChild<QListWidget>(entry, "List1")->count(); ++row)
+        categories << namedChild<QListWidget>(entry, "List1")->item(row)->text();
+    EXPECT_EQ(categories, (QStringList{"apple", "Banana", "Car", "cherry", "éclair", "Éclat", "Food", "Rent", "Zebra"}));
+}
+
 TEST_F(SearchWindowTest, TheCalendarChoosesTheEndDate)
 {
     trigger(*main, "Calendrier2");
@@ -189,6 +293,92 @@ TEST_F(SearchWindowTest, AKeywordDropsApostrophesAndRefillsTheLists)
     EXPECT_EQ(items("List2"), (QStringList{"Cash"}));
 }
 
+// Typing a keyword refills the lists; a click on a name's box right after
+// (before the pause that refills them) changes the name clicked, and the
+// refill keeps its check.
+TEST_F(SearchWindowTest, TheNameClickedIsTheNameChecked)
+{
+    tick("Check3"); // every date: Car, Food, Rent
+    auto* description = control<QLineEdit>("Text3");
+    QTest::mouseClick(description, Qt::LeftButton);
+    QTest::keyClicks(description, "r"); // Bread and March rent: Food and Rent
+    auto* list = control<QListWidget>("List1");
+    ASSERT_EQ(items("List1"), (QStringList{"Car", "Food", "Rent"}));
+    const QPoint food = checkBoxOf("List1", QStringLiteral("Food"));
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, food);
+    QTest::qWait(600); // the pause in typing passes while the button is down
+    EXPECT_EQ(items("List1"), (QStringList{"Car", "Food", "Rent"})) << "the list moved under the click";
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, food);
+    ASSERT_TRUE(waitFor([&] { return items("List1") == QStringList{"Food", "Rent"}; }));
+    EXPECT_EQ(checkOf("List1", QStringLiteral("Food")), Qt::Checked);
+    EXPECT_EQ(checkOf("List1", QStringLiteral("Rent")), Qt::Unchecked);
+    search();
+    ASSERT_NE(grid(), nullptr);
+    EXPECT_EQ(column(0), QStringList{"Food"});
+    EXPECT_EQ(column(4), QStringList{"Bread"});
+
+    // Typing again, then waiting: the list follows after the pause.
+    trigger(*main, "AfficherCon");
+    QTest::mouseClick(description, Qt::LeftButton);
+    QTest::keyClicks(description, "ent");
+    ASSERT_TRUE(waitFor([&] { return items("List1") == QStringList{"Rent"}; }));
+}
+
+TEST_F(SearchWindowTest, InRenameModeAClickOnlyRenames)
+{
+    // Outside rename mode a click on the box checks the name.
+    auto* list = control<QListWidget>("List1");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkBoxOf("List1", QStringLiteral("Rent")));
+    ASSERT_EQ(checkOf("List1", QStringLiteral("Rent")), Qt::Checked);
+
+    trigger(*main, "Modifier");
+    env.dialogs.promptAnswers = {QString()}; // Cancel
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, checkBoxOf("List1", QStringLiteral("Food")));
+    EXPECT_EQ(env.dialogs.last()->kind, "prompt");
+    EXPECT_EQ(env.dialogs.last()->title, "Modification of a category Food");
+    EXPECT_EQ(checkOf("List1", QStringLiteral("Food")), Qt::Unchecked);
+    // By keyboard: Space on the current name renames it instead of checking it.
+    trigger(*main, "Modifier");
+    env.dialogs.shown.clear();
+    list->setCurrentRow(1); // Rent
+    list->setFocus();
+    env.dialogs.promptAnswers = {QString()};
+    QTest::keyClick(list, Qt::Key_Space);
+    ASSERT_NE(env.dialogs.last(), nullptr);
+    EXPECT_EQ(env.dialogs.last()->title, "Modification of a category Rent");
+    EXPECT_EQ(checkOf("List1", QStringLiteral("Rent")), Qt::Checked);
+
+    // The search that follows is not restricted to Food.
+    search();
+    ASSERT_NE(grid(), nullptr);
+    EXPECT_EQ(column(0), QStringList{"Rent"});
+}
+
+TEST_F(SearchWindowTest, OnlyTheKeyboardMovesOnFromTheLowerAmount)
+{
+    tick("Check4");
+    auto* lowest = control<platform::AmountEdit>("Text1");
+    auto* highest = control<platform::AmountEdit>("Text2");
+    auto* description = control<QLineEdit>("Text3");
+    ASSERT_TRUE(lowest->hasFocus());
+    QTest::keyClicks(lowest, "12");
+    QTest::mouseClick(description, Qt::LeftButton);
+    EXPECT_TRUE(description->hasFocus());
+    QTest::keyClicks(description, "bread");
+    EXPECT_EQ(description->text(), "bread");
+    EXPECT_EQ(highest->text(), "0.00");
+
+    // Enter and Tab go on to the upper amount; nothing is searched.
+    highest->setText(QStringLiteral("99.00"));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Tab}) {
+        QTest::mouseClick(lowest, Qt::LeftButton);
+        ASSERT_TRUE(lowest->hasFocus());
+        QTest::keyClick(lowest, key);
+        EXPECT_TRUE(highest->hasFocus()) << key;
+    }
+    EXPECT_EQ(results(), nullptr);
+}
+
 TEST_F(SearchWindowTest, ASearchListsTheResultsWithTheirStatistics)
 {
     main->resize(850, 930);
@@ -236,6 +426,32 @@ TEST_F(SearchWindowTest, ASearchListsTheResultsWithTheirStatistics)
     QWidget* income = main->findWindow(platform::WindowId::Income);
     ASSERT_NE(income, nullptr);
     EXPECT_FALSE(income->parentWidget()->isMaximized());
+}
+
+// The grid's dates and amounts show whole, the largest amount the program
+// takes and the longest date of the date format included.
+TEST_F(SearchWindowTest, TheDatesAndAmountsShowWhole)
+{
+    env.session.db.exec(QStringLiteral("INSERT INTO \"Dépenses\" VALUES "
+                                       "('Food', '2026-03-14', 9999999900, 'Cash', NULL, NULL, NULL),"
+                                       "('Food', '2025-09-28', 100000000, 'Cash', NULL, NULL, NULL)"));
+    for (const char* format : {"YYYY-MM-DD", "D MMMM, YYYY"}) {
+        SCOPED_TRACE(format);
+        env.session.dateFormat = QString::fromLatin1(format);
+        trigger(*main, "AfficherCon");
+        flushDeletes();
+        tick("Check3");
+        search();
+        ASSERT_NE(grid(), nullptr);
+        ASSERT_TRUE(column(2).contains("999999.99$"));
+        ASSERT_TRUE(column(2).contains("10000.00$"));
+        const QAbstractItemView* view = grid(); // what the rows ask of each column
+        for (int c : {1, 2})
+            EXPECT_GE(grid()->horizontalHeader()->sectionSize(c), view->sizeHintForColumn(c)) << c;
+        trigger(*main, "AfficherCon");
+        flushDeletes();
+        tick("Check3");
+    }
 }
 
 TEST_F(SearchWindowTest, CheckedNamesRestrictTheSearch)
@@ -307,9 +523,11 @@ TEST_F(SearchWindowTest, ErasingAsksFirst)
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM \"Dépenses\" WHERE Montant = 100000")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM \"Dépenses\"")), 3);
     EXPECT_EQ(column(2), (QStringList{"2.50$", "7.50$"}));
-    // The search's statistics stay while its results are shown.
+    // The statistics line describes the rows shown: the erased largest
+    // amount is gone from it.
     EXPECT_TRUE(statisticsShown());
-    EXPECT_EQ(statistics().last(), "Expense count : 3");
+    EXPECT_EQ(statistics(), (QStringList{"Minimum : 2.50$", "Maximum : 7.50$", "Average : 5.00$", "Total : 10.00$",
+                                         "Expense count : 2"}));
 
     // The last rows go too; then there is nothing to erase.
     for (int i = 0; i < 2; ++i) {
@@ -317,6 +535,8 @@ TEST_F(SearchWindowTest, ErasingAsksFirst)
         trigger(*main, "EffacerDep");
     }
     EXPECT_EQ(grid()->model()->rowCount(), 0);
+    EXPECT_EQ(statistics(), (QStringList{"Minimum : 0.00$", "Maximum : 0.00$", "Average : 0.00$", "Total : 0.00$",
+                                         "Expense count : 0"}));
     trigger(*main, "EffacerDep");
     EXPECT_EQ(env.dialogs.last()->text, "Please select the expense that you want to be erased.");
     trigger(*main, "ModifDep"); // nothing to modify: nothing happens
@@ -343,6 +563,9 @@ TEST_F(SearchWindowTest, ModifyingKeepsTheExpenseUntilItsNewVersionIsSaved)
     grid()->setCurrentIndex(grid()->model()->index(1, 0)); // Food, 10.00, Cash, Bread, Metro, Laval
     trigger(*main, "ModifDep");
     EXPECT_EQ(env.dialogs.last()->text, "Save this expense to record your changes; until then it stays as it was.");
+    // The status line says the same while the entry window shows the expense.
+    EXPECT_EQ(main->findChild<QWidget*>(QStringLiteral("Status1"))->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+              env.dialogs.last()->text);
     flushDeletes();
     EXPECT_EQ(results(), nullptr);
     auto* entry = main->findChild<QWidget*>(QStringLiteral("Form2"));
@@ -373,6 +596,94 @@ TEST_F(SearchWindowTest, ModifyingKeepsTheExpenseUntilItsNewVersionIsSaved)
                                     "AND DateAchat = '2026-03-02'")),
               1);
     EXPECT_EQ(namedChild<QLabel>(entry, "Label1")->text(), "New expense");
+}
+
+// A pending modification holds the expense's values: once that expense is
+// erased, the next expense added takes its rowid, and the save must not
+// replace that one.
+TEST_F(SearchWindowTest, AModificationNeverReplacesTheExpenseThatTookItsRowid)
+{
+    const QString source = env.makeBudget(env.file(QStringLiteral("laptop.bgd")));
+    budget::openBudget(source).exec(QStringLiteral(
+        "INSERT INTO \"Dépenses\" VALUES ('Rent', '2026-02-01', 750000, 'Cheque', 'February rent', NULL, NULL)"));
+    const std::vector<std::pair<const char*, std::function<void()>>> takers = {
+        {"an import",
+         [&] {
+             env.dialogs.fileAnswers = {source};
+             trigger(*main, "Exporter");
+         }},
+        {"a new save",
+         [&] {
+             expenses::ExpenseDraft draft;
+             draft.category = QStringLiteral("Rent");
+             draft.dateText = QStringLiteral("2026-02-01");
+             draft.dateFormat = QStringLiteral("YYYY-MM-DD");
+             draft.mode = QStringLiteral("Cheque");
+             draft.amountText = QStringLiteral("75.00");
+             draft.description = QStringLiteral("February rent");
+             expenses::storeExpense(env.session.db, draft, QChar('.'));
+         }},
+    };
+    for (const auto& [name, takeTheRowid] : takers) {
+        SCOPED_TRACE(name);
+        const QString newest = QStringLiteral("SELECT max(rowid) FROM \"Dépenses\"");
+        const qint64 rowid = scalar(newest);
+        tick("Check3"); // every date: the newest expense is found
+        search();
+        ASSERT_NE(grid(), nullptr);
+        const auto rowOf = [&](qint64 wanted) {
+            const auto& rowids = qobject_cast<search::Form3*>(results())->model().rowids();
+            return int(std::find(rowids.begin(), rowids.end(), wanted) - rowids.begin());
+        };
+        grid()->setCurrentIndex(grid()->model()->index(rowOf(rowid), 0));
+        trigger(*main, "ModifDep");
+        auto* entry = main->findChild<QWidget*>(QStringLiteral("Form2"));
+        ASSERT_NE(entry, nullptr);
+
+        // Back to the search: the same expense is erased from the results.
+        trigger(*main, "AfficherCon");
+        flushDeletes();
+        search();
+        ASSERT_NE(grid(), nullptr);
+        grid()->setCurrentIndex(grid()->model()->index(rowOf(rowid), 0));
+        env.dialogs.answers = {platform::Answer::Yes};
+        trigger(*main, "EffacerDep");
+        trigger(*main, "AfficherCon"); // the import is offered outside the results
+        flushDeletes();
+        takeTheRowid();
+        ASSERT_EQ(scalar(newest), rowid) << "the erased expense's rowid was taken";
+        const qint64 count = scalar(QStringLiteral("SELECT count(*) FROM \"Dépenses\""));
+        const auto takerStays = [&] {
+            budget::Statement taker = env.session.db.prepare(
+                QStringLiteral("SELECT 1 FROM \"Dépenses\" WHERE rowid = ?1 AND Montant = 750000"));
+            taker.bind(1, rowid);
+            return taker.next();
+        };
+
+        trigger(*main, "AfficherDep");
+        ASSERT_TRUE(entry->isVisible());
+        EXPECT_EQ(namedChild<QLabel>(entry, "Label1")->text(), "Expense modification");
+        auto* save = namedChild<QPushButton>(entry, "BtnEnregistrer");
+        env.dialogs.shown.clear();
+        env.dialogs.answers = {platform::Answer::No};
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_NE(env.dialogs.last(), nullptr);
+        EXPECT_EQ(env.dialogs.last()->buttons, platform::MessageButtons::YesNo);
+        EXPECT_TRUE(env.dialogs.last()->text.startsWith(
+            "The expense you were modifying was changed or erased meanwhile."));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM \"Dépenses\"")), count);
+        EXPECT_TRUE(takerStays());
+
+        // Yes: the modified version becomes an expense of its own.
+        env.dialogs.answers = {platform::Answer::Yes};
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM \"Dépenses\"")), count + 1);
+        EXPECT_TRUE(takerStays());
+        EXPECT_EQ(namedChild<QLabel>(entry, "Label1")->text(), "New expense");
+        trigger(*main, "AfficherCon");
+        flushDeletes();
+        tick("Check3");
+    }
 }
 
 TEST_F(SearchWindowTest, ModifyingAnExpenseOfAGoneModeAddsTheMode)

@@ -5,10 +5,15 @@
 #include "budget/ExpenseSearch.h"
 #include "budget/Expenses.h"
 #include "budget/TextFunctions.h"
+#include "support/Fixtures.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
 
 using namespace budget;
 
@@ -180,6 +185,19 @@ TEST_F(ExpenseSearchTest, TheSearchCountsWhatItFinds)
     EXPECT_EQ(result.statistics.maximum, Money::fromCents(1234));
     EXPECT_EQ(result.statistics.total, Money::fromCents(2484));
     EXPECT_EQ(result.statistics.average(), Money::fromCents(828));
+
+    // The statistics alone, as after an erase: the same figures.
+    for (const ExpenseQuery& q : {query, ExpenseQuery{}, march()}) {
+        const SearchStatistics expected = runExpenseSearch(db, q).statistics;
+        const SearchStatistics alone = searchStatistics(db, q);
+        EXPECT_EQ(alone.count, expected.count);
+        EXPECT_EQ(alone.minimum, expected.minimum);
+        EXPECT_EQ(alone.maximum, expected.maximum);
+        EXPECT_EQ(alone.total, expected.total);
+    }
+    query.descriptionKeyword = QStringLiteral("nothing like it");
+    EXPECT_EQ(searchStatistics(db, query).count, 0);
+    EXPECT_EQ(searchStatistics(db, query).maximum, Money());
 }
 
 QStringList sorted(QStringList names)
@@ -303,9 +321,11 @@ TEST_F(RenameTest, RenamesACategoryKeepingItsPlanning)
 
 TEST_F(RenameTest, MergesIntoAnExistingCategory)
 {
+    // The existing name keeps its spelling, whatever the letter case typed.
     EXPECT_EQ(renameCategory(db, QStringLiteral("Food"), QStringLiteral("rent")), RenameOutcome::Merged);
-    EXPECT_EQ(expensesOf(QStringLiteral("rent")), 4);
-    EXPECT_EQ(snapshotRowsOf(QStringLiteral("rent")), 1); // not combined with Rent's own row
+    EXPECT_EQ(expensesOf(QStringLiteral("rent")), 0);
+    EXPECT_EQ(expensesOf(QStringLiteral("Rent")), 5);
+    EXPECT_EQ(snapshotRowsOf(QStringLiteral("Rent")), 2); // not combined with Rent's own row
     EXPECT_FALSE(findCategory(db, QStringLiteral("Food")));
     const std::optional<CategoryRow> rent = findCategory(db, QStringLiteral("Rent"));
     ASSERT_TRUE(rent);
@@ -351,6 +371,143 @@ TEST_F(RenameTest, AFailureHalfwayChangesNothing)
     EXPECT_EQ(expensesOf(QStringLiteral("Food")), 4);
     EXPECT_EQ(snapshotRowsOf(QStringLiteral("Food")), 1);
     EXPECT_EQ(expensesOf(QStringLiteral("Groceries")), 0);
+}
+
+// Budgets in the documented stored forms made by another tool: the name
+// fields are plain TEXT, compared by their bytes unless the program says
+// otherwise. Names that differ only in letter case are still one name.
+class StoredFormsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString path = dir.filePath(QStringLiteral("plain.bgd"));
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+        const QByteArray schema = QByteArray(testing_support::ForeignBudgetSchema)
+            + "INSERT INTO Mode VALUES ('Cash'), ('Visa');"
+              "INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food'), ('Rent');"
+              "INSERT INTO Suivi VALUES ('Rent', 2024, 'MARCH', 0, 100);";
+        ASSERT_EQ(sqlite3_exec(raw, schema.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+        sqlite3_close(raw);
+        db = openBudget(path);
+    }
+
+    void addExpenses(const std::vector<std::pair<const char*, const char*>>& categoryAndMode)
+    {
+        qint64 cents = 100;
+        for (const auto& [category, mode] : categoryAndMode) {
+            insertExpense(db, Expense{text(category), QDate(2024, 3, 1), Money::fromCents(cents), text(mode),
+                                      std::nullopt, std::nullopt, std::nullopt});
+            cents += 100;
+        }
+    }
+    qint64 count(const QString& sql)
+    {
+        Statement statement = db.prepare(sql);
+        return statement.next() ? statement.integer(0) : -1;
+    }
+
+    QTemporaryDir dir;
+    Database db;
+};
+
+TEST_F(StoredFormsTest, ListsFiltersTotalsAndStatisticsIgnoreLetterCase)
+{
+    addExpenses({{"Food", "Visa"}, {"Food", "Visa"}, {"food", "visa"}, {"Rent", "visa"}, {"RENT", "VISA"}});
+    for (const char* how : {"without indexes", "with indexes that compare bytes"}) {
+        SCOPED_TRACE(how);
+        const NamesFound names = namesFound(db, ExpenseQuery{});
+        EXPECT_EQ(names.categories.size(), 2);
+        EXPECT_EQ(names.modes.size(), 1);
+        EXPECT_EQ(names.modes.value(0).toCaseFolded(), QStringLiteral("visa"));
+
+        ExpenseQuery checked;
+        checked.modes = {QStringLiteral("visa")};
+        SearchResult result = runExpenseSearch(db, checked);
+        EXPECT_EQ(result.rowids.size(), 5u);
+        EXPECT_EQ(result.statistics.count, 5);
+        EXPECT_EQ(result.statistics.total, Money::fromCents(1500));
+        checked.categories = {QStringLiteral("FOOD")};
+        result = runExpenseSearch(db, checked);
+        EXPECT_EQ(result.statistics.count, 3);
+        EXPECT_EQ(result.statistics.total, Money::fromCents(600));
+
+        const auto totals = totalsByCategoryAndMode(db, ExpenseQuery{}, {"food", "Rent"}, {"VISA"});
+        EXPECT_EQ(totals, (std::vector<std::vector<Money>>{{Money::fromCents(600)}, {Money::fromCents(900)}}));
+
+        db.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS c ON \"Dépenses\"(\"Catégorie\"); "
+                               "CREATE INDEX IF NOT EXISTS m ON \"Dépenses\"(ModePaiement)"));
+    }
+}
+
+TEST_F(StoredFormsTest, AMergeWritesTheExistingSpelling)
+{
+    addExpenses({{"Food", "Visa"}, {"Food", "Visa"}, {"Rent", "Cash"}, {"Rent", "Cash"}, {"Rent", "Cash"}});
+    EXPECT_EQ(renameMode(db, QStringLiteral("Cash"), QStringLiteral("visa")), RenameOutcome::Merged);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"Dépenses\" WHERE ModePaiement = 'Visa'")), 5);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Mode WHERE Mode = 'Visa' COLLATE BINARY")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Mode")), 1);
+
+    EXPECT_EQ(renameCategory(db, QStringLiteral("Rent"), QStringLiteral("FOOD")), RenameOutcome::Merged);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"Dépenses\" WHERE \"Catégorie\" = 'Food'")), 5);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM Suivi WHERE \"Type dépenses\" = 'Food'")), 1);
+
+    // A name that only expenses carry keeps their spelling too.
+    addExpenses({{"Gifts", "Visa"}});
+    EXPECT_EQ(renameCategory(db, QStringLiteral("Food"), QStringLiteral("GIFTS")), RenameOutcome::Renamed);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"Dépenses\" WHERE \"Catégorie\" = 'Gifts'")), 6);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"Type de dépenses\" WHERE \"Type dépenses\" = 'Gifts'")),
+              1);
+}
+
+TEST_F(StoredFormsTest, TextsSortInReadingOrder)
+{
+    const QStringList words = {"Banana", "Zebra", "apple", "cherry", "Éclat", "éclair"};
+    const QStringList reading = {"apple", "Banana", "cherry", "éclair", "Éclat", "Zebra"};
+    for (const QString& word : words)
+        insertExpense(db, Expense{word, QDate(2024, 3, 1), Money::fromCents(100), word, word, word, word});
+    ExpenseReader reader(db);
+    const auto fieldOf = [](const FoundExpense& e, ResultOrder order) {
+        switch (order) {
+        case ResultOrder::Category:
+            return e.category;
+        case ResultOrder::Mode:
+            return e.mode;
+        case ResultOrder::Store:
+            return e.store.value_or(QString());
+        case ResultOrder::City:
+            return e.city.value_or(QString());
+        default:
+            return e.description.value_or(QString());
+        }
+    };
+    for (const ResultOrder order :
+         {ResultOrder::Description, ResultOrder::Category, ResultOrder::Mode, ResultOrder::Store, ResultOrder::City}) {
+        for (const bool ascending : {true, false}) {
+            ExpenseQuery query;
+            query.order = order;
+            query.ascending = ascending;
+            QStringList sorted;
+            for (const qint64 rowid : runExpenseSearch(db, query).rowids)
+                sorted << fieldOf(*reader.read(rowid), order);
+            QStringList expected = reading;
+            if (!ascending)
+                std::reverse(expected.begin(), expected.end());
+            EXPECT_EQ(sorted, expected) << int(order) << ascending;
+        }
+    }
+}
+
+TEST(ReadingOrder, LettersFirstThenAccentsThenCase)
+{
+    QStringList names = {"Banana", "Zebra", "apple", "cherry", "Éclat", "éclair", "Apple", "eclair", "Éclair", "a b",
+                         "ab", "oeuvre", "10", "9"};
+    sortForReading(names);
+    EXPECT_EQ(names, (QStringList{"10", "9", "a b", "ab", "apple", "Apple", "Banana", "cherry", "eclair", "éclair",
+                                  "Éclair", "Éclat", "oeuvre", "Zebra"}));
+    EXPECT_EQ(readingPosition({"apple", "Banana", "cherry"}, QStringLiteral("BANANA")), 2);
+    EXPECT_EQ(readingPosition({"apple", "Banana", "cherry"}, QStringLiteral("éclair")), 3);
+    EXPECT_EQ(readingPosition({}, QStringLiteral("x")), 0);
 }
 
 } // namespace

@@ -261,7 +261,9 @@ TEST_F(Form2Test, ActivationAndDeactivation)
 
     child<QLabel>("Label1")->setText("Expense modification");
     workspace.area.setActiveSubWindow(frame);
-    EXPECT_EQ(workspace.statusLines, QStringList{"Don't forget to save your expense or it will be lost"});
+    // The same words as the message that handed the expense over.
+    EXPECT_EQ(workspace.statusLines,
+              QStringList{"Save this expense to record your changes; until then it stays as it was."});
     EXPECT_EQ(workspace.count("refreshStatusTotals"), 1);
 }
 

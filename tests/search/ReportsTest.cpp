@@ -273,11 +273,44 @@ TEST_F(ReportsTest, TheSpreadsheetReportHoldsTheCellsTheTableAndTheTotal)
     for (const char* name : {"A5", "B6", "C7", "G6"})
         EXPECT_EQ(cell(book, name).value("size").toDouble(), 8) << name;
 
-    // The total under the amounts is a number.
+    // The total under the amounts is a number, shown with its label.
     EXPECT_EQ(cell(book, "C8").value("kind").toString(), "number");
     EXPECT_DOUBLE_EQ(cell(book, "C8").value("value").toDouble(), 1244.5);
     EXPECT_EQ(cell(book, "C8").value("size").toDouble(), 8);
-    EXPECT_EQ(cell(book, "C8").value("format").toString(), MoneyFormat);
+    EXPECT_EQ(cell(book, "C8").value("format").toString(), TotalFormat);
+
+    // Every column is at least as wide as its heading (default font, bold)
+    // and its widest value (8 points against the default 11).
+    const QJsonObject widths = book.value("widths").toObject();
+    const auto atLeast = [&](const char* column, qsizetype characters, double size) {
+        EXPECT_GE(widths.value(QLatin1String(column)).toDouble(), double(characters) * size / 11) << column;
+    };
+    const char* const columns[] = {"A", "B", "C", "D", "E", "F", "G"};
+    for (int c = 0; c < 7; ++c)
+        atLeast(columns[c], headings[c].size(), 11 * 1.1);
+    atLeast("C", QStringLiteral("Total : 1244.50$").size(), 8);
+    atLeast("G", 60, 8); // the long description, up to the widest column allowed
+    EXPECT_LE(widths.value("G").toDouble(), 101);
+}
+
+TEST_F(ReportsTest, TheWorkbooksAreWideEnoughForLargeAmountsAndLongDates)
+{
+    session.db.exec(QStringLiteral("UPDATE \"Dépenses\" SET Montant = 9999999900"));
+    session.dateFormat = QStringLiteral("D MMMM, YYYY");
+    const QJsonObject book =
+        workbook([this](platform::Workbook& b) { writeSpreadsheetReport(b, request()); }, "Report.xlsx");
+    const QJsonObject widths = book.value("widths").toObject();
+    // "Total : 2999999.97$" and "10 March, 2026" at 8 points.
+    EXPECT_GE(widths.value("C").toDouble(), 19.0 * 8 / 11);
+    EXPECT_GE(widths.value("B").toDouble(), 14.0 * 8 / 11);
+
+    const GraphTable table = graphTable(session.db, budget::ExpenseQuery{}, {"Food", "A category of forty letters ..."},
+                                        {"Cash", "A payment mode named at length"});
+    const QJsonObject graph = workbook([&](platform::Workbook& b) { writeGraph(b, table); }, "Graph.xlsx");
+    const QJsonObject graphWidths = graph.value("widths").toObject();
+    EXPECT_GE(graphWidths.value("A").toDouble(), 30.0);
+    EXPECT_GE(graphWidths.value("B").toDouble(), QStringLiteral("999999.99$").size()); // Food's total
+    EXPECT_GE(graphWidths.value("C").toDouble(), 32.0);
 }
 
 TEST_F(ReportsTest, TheSpreadsheetReportWithTheAmountAndTheCityOnly)
@@ -294,14 +327,14 @@ TEST_F(ReportsTest, TheSpreadsheetReportWithTheAmountAndTheCityOnly)
     EXPECT_EQ(book.value("tables").toArray().at(0)["ref"].toString(), "A4:B7");
 }
 
-TEST(GraphNames, TheFirst25CategoriesOrTheCheckedAmongThem)
+TEST(GraphNames, EveryCategoryOrTheCheckedOnes)
 {
-    QStringList thirty;
-    for (int i = 1; i <= 30; ++i)
-        thirty << QStringLiteral("C%1").arg(i, 2, 10, QChar('0'));
-    EXPECT_EQ(graphCategories(thirty, {}), thirty.mid(0, 25));
-    EXPECT_EQ(graphCategories(thirty, {"C26", "C03", "C01"}), (QStringList{"C01", "C03"}));
-    EXPECT_EQ(graphCategories(thirty, {"C26"}), QStringList());
+    QStringList forty;
+    for (int i = 1; i <= 40; ++i)
+        forty << QStringLiteral("C%1").arg(i, 2, 10, QChar('0'));
+    EXPECT_EQ(graphCategories(forty, {}), forty);
+    EXPECT_EQ(graphCategories(forty, {"C26", "C03", "C01"}), (QStringList{"C01", "C03", "C26"}));
+    EXPECT_EQ(graphCategories(forty, {"C40"}), QStringList{"C40"});
     EXPECT_EQ(graphModes({"Cash", "Check", "Visa"}, {}), (QStringList{"Cash", "Check", "Visa"}));
     EXPECT_EQ(graphModes({"Cash", "Check", "Visa"}, {"Visa", "Cash"}), (QStringList{"Cash", "Visa"}));
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Reads an .xlsx workbook back with openpyxl and prints what the tests check
 as JSON: the sheets, every written cell of the first worksheet (value, kind,
-number format, font size), its gridlines, tables and dimensions, and the
-charts of every sheet with their series."""
+number format, font size), its gridlines, tables, dimensions and set column
+widths, and the charts of every sheet with their series."""
 import json
 import sys
 
@@ -71,6 +71,11 @@ def main(path):
         "gridlines": sheet.sheet_view.showGridLines is not False,
         "max_row": sheet.max_row,
         "max_column": sheet.max_column,
+        "widths": {
+            letter: dimension.width
+            for letter, dimension in sheet.column_dimensions.items()
+            if dimension.customWidth
+        },
         "tables": [
             {
                 "ref": table.ref,
