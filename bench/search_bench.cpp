@@ -167,6 +167,14 @@ void SearchWithStatisticsBare(benchmark::State& state)
 
 // ------------------------------------------------------------ everything found, until shown
 
+// Lists every expense in the results window, with its statistics line.
+void listEveryExpense(search::Form3& results)
+{
+    results.openResults(budget::ExpenseQuery{}, [](const budget::SearchStatistics& statistics) {
+        return search::searchStatisticsTexts(statistics, '.');
+    });
+}
+
 void ShowEveryExpense(benchmark::State& state)
 {
     budget::Session session;
@@ -177,16 +185,16 @@ void ShowEveryExpense(benchmark::State& state)
         search::Form3 results(workspace, session);
         results.resize(1200, 800);
         workspace.results = &results;
-        results.openResults(budget::ExpenseQuery{}, [](const budget::SearchStatistics& statistics) {
-            return search::searchStatisticsTexts(statistics, '.');
-        });
+        listEveryExpense(results);
         resident = std::max(resident, residentMegabytes());
         workspace.results = nullptr;
     }
     state.counters["resident_MB"] = resident;
 }
 
-void SortEveryExpenseByAmount(benchmark::State& state)
+// A heading click: the rows of every expense sorted by the results column
+// `column`, until shown.
+void sortEveryExpense(benchmark::State& state, int column)
 {
     budget::Session session;
     session.db = budget::openBudget(benchBudget(int(state.range(0))));
@@ -194,15 +202,15 @@ void SortEveryExpenseByAmount(benchmark::State& state)
     search::Form3 results(workspace, session);
     results.resize(1200, 800);
     workspace.results = &results;
-    results.openResults(budget::ExpenseQuery{}, [](const budget::SearchStatistics& statistics) {
-        return search::searchStatisticsTexts(statistics, '.');
-    });
+    listEveryExpense(results);
     for (auto _ : state) {
-        results.sortByColumn(2);
+        results.sortByColumn(column);
         QApplication::processEvents();
     }
     state.counters["resident_MB"] = residentMegabytes();
 }
+
+void SortEveryExpenseByAmount(benchmark::State& state) { sortEveryExpense(state, 2); }
 
 void SortEveryExpenseByAmountBare(benchmark::State& state)
 {
@@ -215,23 +223,7 @@ void SortEveryExpenseByAmountBare(benchmark::State& state)
 
 // A heading click on a text column: the rows in reading order (letter case
 // and accents aside first), range(1) the results column.
-void SortEveryExpenseByText(benchmark::State& state)
-{
-    budget::Session session;
-    session.db = budget::openBudget(benchBudget(int(state.range(0))));
-    ShowingWorkspace workspace;
-    search::Form3 results(workspace, session);
-    results.resize(1200, 800);
-    workspace.results = &results;
-    results.openResults(budget::ExpenseQuery{}, [](const budget::SearchStatistics& statistics) {
-        return search::searchStatisticsTexts(statistics, '.');
-    });
-    for (auto _ : state) {
-        results.sortByColumn(int(state.range(1)));
-        QApplication::processEvents();
-    }
-    state.counters["resident_MB"] = residentMegabytes();
-}
+void SortEveryExpenseByText(benchmark::State& state) { sortEveryExpense(state, int(state.range(1))); }
 
 // The same rows sorted by the bare field: with range(2) 0 as the engine
 // compares it (its bytes, or the budget's name collation, whose index then

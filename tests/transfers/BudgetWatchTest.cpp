@@ -30,6 +30,17 @@ void settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
+// Opens `path` in the shown main window and gives what opening told, once
+// the window's queued work has run.
+QStringList toldOnOpening(AppEnvironment& env, app::MDIForm1& main, const QString& path)
+{
+    EXPECT_TRUE(main.openBudgetFile(path));
+    EXPECT_EQ(main.windowTitle(), captionOf(path));
+    EXPECT_TRUE(waitFor([&] { return !env.dialogs.messageTexts().isEmpty(); }));
+    settle();
+    return env.dialogs.messageTexts();
+}
+
 } // namespace
 
 TEST(BudgetInUse, ABudgetOpenInAnotherBudgoraIsRefusedByName)
@@ -80,11 +91,7 @@ TEST(BudgetInUse, ABudgetThatCannotBeLockedOpensAndTheUserIsToldOnce)
     auto main = env.makeMainWindow();
     main->show();
 
-    ASSERT_TRUE(main->openBudgetFile(path));
-    EXPECT_EQ(main->windowTitle(), captionOf(path));
-    ASSERT_TRUE(waitFor([&] { return !env.dialogs.messageTexts().isEmpty(); }));
-    settle();
-    const QStringList told = env.dialogs.messageTexts();
+    const QStringList told = toldOnOpening(env, *main, path);
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].contains(path) && told[0].contains("could not mark it as in use")) << told[0].toStdString();
 }
@@ -137,11 +144,7 @@ TEST(NewerFormat, ABudgetOfANewerFormatOpensForReadingWithItsNoticeAndStaysAsItW
     auto main = env.makeMainWindow();
     main->show();
 
-    ASSERT_TRUE(main->openBudgetFile(path));
-    EXPECT_EQ(main->windowTitle(), captionOf(path));
-    ASSERT_TRUE(waitFor([&] { return !env.dialogs.messageTexts().isEmpty(); }));
-    settle();
-    const QStringList told = env.dialogs.messageTexts();
+    const QStringList told = toldOnOpening(env, *main, path);
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told[0].startsWith(QStringLiteral("The budget file %1 was written by a newer version of Budgora.")
                                        .arg(path)))
