@@ -1,6 +1,6 @@
 #pragma once
 
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "budget/Totals.h"
 
 #include <QChar>
@@ -19,10 +19,10 @@ namespace app {
 // Opening the current budget again keeps its lock. The session changes
 // only when every step succeeded; a failure throws (budget::DbError or
 // OptionsError) and leaves the previous budget wholly current.
-void openBudgetSession(budget::Session& session, const QString& path);
+void openBudgetSession(platform::Session& session, const QString& path);
 
 // True when `path` names the file of the budget that is open now.
-bool isCurrentBudgetFile(const budget::Session& session, const QString& path);
+bool isCurrentBudgetFile(const platform::Session& session, const QString& path);
 
 // Builds a new, empty budget at `path`. The budget is written to a
 // temporary file beside it and renamed over `path` only when complete, so a
@@ -35,7 +35,7 @@ void createBudgetFile(const QString& path);
 // Budgora; the options file's field flags are checked before an existing
 // file is replaced. Throws
 // budget::DbError or OptionsError; the previous budget then stays current.
-void createBudgetSession(budget::Session& session, const QString& path);
+void createBudgetSession(platform::Session& session, const QString& path);
 
 // The status line: yearly and monthly expenses and income.
 QString statusLineText(const budget::StatusTotals& totals, QDate today, QChar decimalSeparator);

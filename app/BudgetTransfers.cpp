@@ -3,7 +3,7 @@
 #include "budget/BudgetCopy.h"
 #include "budget/BudgetFile.h"
 #include "budget/Import.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/Registry.h"
 #include "platform/RemovableDisk.h"
 #include "platform/Services.h"
@@ -86,7 +86,7 @@ private:
 
 } // namespace
 
-void installBudgetTransfers(platform::Registry& registry, budget::Session& session)
+void installBudgetTransfers(platform::Registry& registry, platform::Session& session)
 {
     registry.addCommand(QStringLiteral("Exporter"),
                         [&session](platform::Workspace& workspace) { Exporter(workspace, session); });
@@ -94,7 +94,7 @@ void installBudgetTransfers(platform::Registry& registry, budget::Session& sessi
                         [&session](platform::Workspace& workspace) { Securite(workspace, session); });
 }
 
-void Exporter(platform::Workspace& workspace, budget::Session& session, std::chrono::milliseconds progressDelay)
+void Exporter(platform::Workspace& workspace, platform::Session& session, std::chrono::milliseconds progressDelay)
 {
     QWidget* owner = workspace.mainWidget();
     if (!session.hasBudget())
@@ -145,7 +145,7 @@ void Exporter(platform::Workspace& workspace, budget::Session& session, std::chr
     workspace.discardFollowUp();
 }
 
-void Securite(platform::Workspace& workspace, budget::Session& session)
+void Securite(platform::Workspace& workspace, platform::Session& session)
 {
     QWidget* owner = workspace.mainWidget();
     if (!session.hasBudget())

@@ -1,6 +1,6 @@
 #include "app/BudgetWatch.h"
 
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
 
@@ -37,7 +37,7 @@ QString readOnlyNotice(const QString& budgetFile)
 
 } // namespace
 
-BudgetWatch::BudgetWatch(QWidget& window, budget::Session& session)
+BudgetWatch::BudgetWatch(QWidget& window, platform::Session& session)
     : QObject(&window), window_(window), session_(session)
 {
     window_.installEventFilter(this);

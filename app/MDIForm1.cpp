@@ -15,7 +15,7 @@
 #include "budget/BudgetFile.h"
 #include "budget/BudgetLock.h"
 #include "budget/Dates.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "budget/Totals.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
@@ -44,14 +44,14 @@ const QString InformationTitle = QStringLiteral("Information");
 const QUrl WebSite(QStringLiteral("https://budgora.example.org/"));
 
 // The field flags and the menu entries that show them.
-const std::array<std::pair<const char*, bool budget::ColumnFlags::*>, 7> FieldEntries = {{
-    {"Categorie", &budget::ColumnFlags::showCategory},
-    {"DateAchat", &budget::ColumnFlags::showDate},
-    {"Montant", &budget::ColumnFlags::showAmount},
-    {"ModeDePaiement", &budget::ColumnFlags::showMode},
-    {"Description", &budget::ColumnFlags::showDescription},
-    {"Commerce", &budget::ColumnFlags::showStore},
-    {"Ville", &budget::ColumnFlags::showCity},
+const std::array<std::pair<const char*, bool platform::ColumnFlags::*>, 7> FieldEntries = {{
+    {"Categorie", &platform::ColumnFlags::showCategory},
+    {"DateAchat", &platform::ColumnFlags::showDate},
+    {"Montant", &platform::ColumnFlags::showAmount},
+    {"ModeDePaiement", &platform::ColumnFlags::showMode},
+    {"Description", &platform::ColumnFlags::showDescription},
+    {"Commerce", &platform::ColumnFlags::showStore},
+    {"Ville", &platform::ColumnFlags::showCity},
 }};
 
 platform::FileDialogRequest budgetFileDialog(const QString& title)
@@ -66,7 +66,7 @@ platform::FileDialogRequest budgetFileDialog(const QString& title)
 
 } // namespace
 
-MDIForm1::MDIForm1(budget::Session& session, QWidget* parent)
+MDIForm1::MDIForm1(platform::Session& session, QWidget* parent)
     : QMainWindow(parent), session_(session), help_(this), quit_([] { QCoreApplication::quit(); })
 {
     setObjectName(QStringLiteral("MDIForm1"));

@@ -16,7 +16,7 @@
 class QAction;
 class QMdiArea;
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -35,10 +35,10 @@ class MDIForm1 : public QMainWindow, public platform::Workspace, public platform
     Q_OBJECT
 public:
     // `session` is what the windows share; it outlives the main window.
-    explicit MDIForm1(budget::Session& session, QWidget* parent = nullptr);
+    explicit MDIForm1(platform::Session& session, QWidget* parent = nullptr);
     ~MDIForm1() override;
 
-    budget::Session& session() { return session_; }
+    platform::Session& session() { return session_; }
 
     // platform::Workspace
     QWidget* findWindow(platform::WindowId id) const override;
@@ -116,7 +116,7 @@ private:
     // The frame the window manager put around the window (none before it is shown).
     QMargins frameMargins() const;
 
-    budget::Session& session_;
+    platform::Session& session_;
     HelpBrowser help_;
     MainToolbar* toolbar_ = nullptr;
     QMdiArea* mdiArea_ = nullptr;

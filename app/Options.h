@@ -1,6 +1,6 @@
 #pragma once
 
-#include "budget/Session.h"
+#include "platform/Session.h"
 
 #include <QString>
 
@@ -29,7 +29,7 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
 // Rewrites the options file whole from the session: the last budget, the
 // date format and the seven field flags, lines ending in CR LF. The file is
 // replaced only once the new one is completely written. Throws OptionsError.
-void SaveOptions(const budget::Session& s, const QString& path = optionsFilePath());
+void SaveOptions(const platform::Session& s, const QString& path = optionsFilePath());
 
 // "True" or "False" in any letter case, or a number (0 is false, any other
 // number true); nullopt for any other text.
@@ -37,6 +37,6 @@ std::optional<bool> parseTruthValue(const QString& text);
 
 // The field flags of section [Fields]: a missing or empty key, or a value
 // that is not a truth value, leaves the flag true.
-budget::ColumnFlags readColumnFlags(const QString& path = optionsFilePath());
+platform::ColumnFlags readColumnFlags(const QString& path = optionsFilePath());
 
 } // namespace app

@@ -7,7 +7,7 @@
 
 namespace app {
 
-void installSubsystems(platform::Registry& registry, budget::Session& session)
+void installSubsystems(platform::Registry& registry, platform::Session& session)
 {
     expenses::install(registry, session);
     planning::install(registry, session);

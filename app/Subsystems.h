@@ -1,6 +1,6 @@
 #pragma once
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -12,6 +12,6 @@ namespace app {
 
 // Plugs every subsystem's windows and commands into the main window, through
 // each subsystem's one entry point.
-void installSubsystems(platform::Registry& registry, budget::Session& session);
+void installSubsystems(platform::Registry& registry, platform::Session& session);
 
 } // namespace app

@@ -9,7 +9,7 @@
 #include "budget/BudgetCopy.h"
 #include "budget/BudgetFile.h"
 #include "budget/ExpenseSearch.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/Workspace.h"
 #include "search/Form3.h"
 #include "search/SearchLogic.h"
@@ -168,7 +168,7 @@ void SearchWithStatisticsBare(benchmark::State& state)
 
 void ShowEveryExpense(benchmark::State& state)
 {
-    budget::Session session;
+    platform::Session session;
     session.db = budget::openBudget(benchBudget(int(state.range(0))));
     ShowingWorkspace workspace;
     double resident = 0;
@@ -187,7 +187,7 @@ void ShowEveryExpense(benchmark::State& state)
 
 void SortEveryExpenseByAmount(benchmark::State& state)
 {
-    budget::Session session;
+    platform::Session session;
     session.db = budget::openBudget(benchBudget(int(state.range(0))));
     ShowingWorkspace workspace;
     search::Form3 results(workspace, session);

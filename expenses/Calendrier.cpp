@@ -14,7 +14,7 @@
 
 namespace expenses {
 
-Calendrier::Calendrier(platform::Workspace& workspace, const budget::Session& session, QWidget* parent)
+Calendrier::Calendrier(platform::Workspace& workspace, const platform::Session& session, QWidget* parent)
     : QWidget(parent), workspace_(workspace), target_(session.calendarTarget)
 {
     setObjectName(QStringLiteral("Calendrier"));
@@ -51,27 +51,27 @@ Calendrier::Calendrier(platform::Workspace& workspace, const budget::Session& se
         child->installEventFilter(this);
 }
 
-platform::WindowId Calendrier::targetWindow(budget::CalendarTarget target)
+platform::WindowId Calendrier::targetWindow(platform::CalendarTarget target)
 {
     switch (target) {
-    case budget::CalendarTarget::Search:
+    case platform::CalendarTarget::Search:
         return platform::WindowId::Search;
-    case budget::CalendarTarget::Income:
+    case platform::CalendarTarget::Income:
         return platform::WindowId::Income;
-    case budget::CalendarTarget::ExpenseEntry:
+    case platform::CalendarTarget::ExpenseEntry:
         break;
     }
     return platform::WindowId::ExpenseEntry;
 }
 
-std::optional<QPoint> Calendrier::openingPosition(budget::CalendarTarget target)
+std::optional<QPoint> Calendrier::openingPosition(platform::CalendarTarget target)
 {
     switch (target) {
-    case budget::CalendarTarget::ExpenseEntry:
+    case platform::CalendarTarget::ExpenseEntry:
         return QPoint(platform::twipsToPixels(3800), platform::twipsToPixels(2300));
-    case budget::CalendarTarget::Search:
+    case platform::CalendarTarget::Search:
         return QPoint(platform::twipsToPixels(5500), platform::twipsToPixels(2000));
-    case budget::CalendarTarget::Income:
+    case platform::CalendarTarget::Income:
         return QPoint(platform::twipsToPixels(5800), platform::twipsToPixels(2800));
     }
     return std::nullopt;

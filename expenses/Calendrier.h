@@ -1,6 +1,6 @@
 #pragma once
 
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/Workspace.h"
 
 #include <QPoint>
@@ -19,13 +19,13 @@ namespace expenses {
 class Calendrier : public QWidget, public platform::WorkingWindow {
     Q_OBJECT
 public:
-    Calendrier(platform::Workspace& workspace, const budget::Session& session, QWidget* parent = nullptr);
+    Calendrier(platform::Workspace& workspace, const platform::Session& session, QWidget* parent = nullptr);
 
     void deactivated() override;
 
     // Where the pop-up opens inside the main window's client area, in pixels.
-    static std::optional<QPoint> openingPosition(budget::CalendarTarget target);
-    static platform::WindowId targetWindow(budget::CalendarTarget target);
+    static std::optional<QPoint> openingPosition(platform::CalendarTarget target);
+    static platform::WindowId targetWindow(platform::CalendarTarget target);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -38,7 +38,7 @@ private:
     void closeSoon();
 
     platform::Workspace& workspace_;
-    budget::CalendarTarget target_;
+    platform::CalendarTarget target_;
     QCalendarWidget* calendar_ = nullptr;
     bool placed_ = false;
     bool closing_ = false;

@@ -3,7 +3,7 @@
 #include "budget/Categories.h"
 #include "budget/Dates.h"
 #include "budget/Modes.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "expenses/Form2Support.h"
 #include "platform/AmountEdit.h"
 #include "platform/NamedControls.h"
@@ -24,7 +24,7 @@ namespace expenses {
 
 using namespace form2;
 
-Form2::Form2(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
+Form2::Form2(platform::Workspace& workspace, platform::Session& session, QWidget* parent)
     : QWidget(parent), workspace_(workspace), session_(session)
 {
     setObjectName(QStringLiteral("Form2"));
@@ -201,7 +201,7 @@ void Form2::openCalendar()
 {
     if (purchaseDate_->currentText().isEmpty())
         return;
-    session_.calendarTarget = budget::CalendarTarget::ExpenseEntry;
+    session_.calendarTarget = platform::CalendarTarget::ExpenseEntry;
     workspace_.showWindow(platform::WindowId::Calendar);
 }
 

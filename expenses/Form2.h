@@ -14,7 +14,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -40,7 +40,7 @@ class Form2 : public QWidget,
     Q_OBJECT
 public:
     // Fills the lists from the open budget; a refusal of the budget is thrown.
-    Form2(platform::Workspace& workspace, budget::Session& session, QWidget* parent = nullptr);
+    Form2(platform::Workspace& workspace, platform::Session& session, QWidget* parent = nullptr);
 
     void AjouterCategorie();
     void EffacerCategorie();
@@ -88,7 +88,7 @@ private:
     ExpenseDraft draft() const;
 
     platform::Workspace& workspace_;
-    budget::Session& session_;
+    platform::Session& session_;
     bool placed_ = false;
     std::optional<qint64> modifying_; // the rowid of the stored expense being modified
 

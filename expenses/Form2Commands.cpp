@@ -5,7 +5,7 @@
 #include "budget/NameRules.h"
 #include "budget/Expenses.h"
 #include "budget/Modes.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "expenses/Calcula.h"
 #include "expenses/CategoryCommands.h"
 #include "expenses/Form2Support.h"

@@ -1,6 +1,6 @@
 #include "expenses/Install.h"
 
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "expenses/Calendrier.h"
 #include "expenses/Form2.h"
 #include "platform/Services.h"
@@ -23,7 +23,7 @@ platform::Command onEntryWindow(void (Form2::*command)())
 
 } // namespace
 
-void install(platform::Registry& registry, budget::Session& session)
+void install(platform::Registry& registry, platform::Session& session)
 {
     registry.addWindow(
         WindowId::ExpenseEntry, [&session](platform::Workspace& workspace) { return new Form2(workspace, session); },

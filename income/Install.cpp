@@ -1,12 +1,12 @@
 #include "income/Install.h"
 
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "income/frmRevenus.h"
 #include "platform/Services.h"
 
 namespace income {
 
-void install(platform::Registry& registry, budget::Session& session)
+void install(platform::Registry& registry, platform::Session& session)
 {
     using platform::WindowId;
     registry.addWindow(WindowId::Income,

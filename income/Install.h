@@ -2,7 +2,7 @@
 
 #include "platform/Registry.h"
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -11,6 +11,6 @@ namespace income {
 // Plugs the income window and the command of its menu entry (Revenues) into
 // the main window. The windows built from then on work on `session`, which
 // must outlive them and the registry.
-void install(platform::Registry& registry, budget::Session& session);
+void install(platform::Registry& registry, platform::Session& session);
 
 } // namespace income

@@ -1,7 +1,7 @@
 #include "income/frmRevenus.h"
 
 #include "budget/Dates.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "income/IncomeModel.h"
 #include "platform/AmountEdit.h"
 #include "platform/NamedControls.h"
@@ -26,7 +26,7 @@ QString describe(const std::exception& error) { return QString::fromStdString(er
 
 } // namespace
 
-frmRevenus::frmRevenus(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
+frmRevenus::frmRevenus(platform::Workspace& workspace, platform::Session& session, QWidget* parent)
     : QWidget(parent), workspace_(workspace), session_(session)
 {
     setObjectName(QStringLiteral("frmRevenus"));
@@ -153,7 +153,7 @@ void frmRevenus::erase()
 
 void frmRevenus::openCalendar()
 {
-    session_.calendarTarget = budget::CalendarTarget::Income;
+    session_.calendarTarget = platform::CalendarTarget::Income;
     workspace_.showWindow(platform::WindowId::Calendar);
 }
 

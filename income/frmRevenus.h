@@ -15,7 +15,7 @@ class QPushButton;
 class QRadioButton;
 class QTableView;
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -41,7 +41,7 @@ class frmRevenus : public QWidget, public platform::WorkingWindow, public platfo
 public:
     // Hides the entry and search windows, closes the results and the planning
     // windows, and lists the month's income; a refusal of the budget is thrown.
-    frmRevenus(platform::Workspace& workspace, budget::Session& session, QWidget* parent = nullptr);
+    frmRevenus(platform::Workspace& workspace, platform::Session& session, QWidget* parent = nullptr);
 
     ListingMode mode() const { return mode_; }
     // Option1: lists in `mode`, then the total.
@@ -70,7 +70,7 @@ private:
     void reportFailure(const QString& title, const QString& description);
 
     platform::Workspace& workspace_;
-    budget::Session& session_;
+    platform::Session& session_;
     bool placed_ = false;
     ListingMode mode_ = ListingMode::Monthly;
     QDate date_;

@@ -2,7 +2,7 @@
 
 #include "budget/Dates.h"
 #include "budget/Planning.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "planning/Planification.h"
 #include "planning/PlanningControls.h"
 #include "platform/NamedControls.h"
@@ -50,7 +50,7 @@ std::optional<budget::MonthYear> selectedMonth(const QListWidget* list)
 
 } // namespace
 
-Automatique::Automatique(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
+Automatique::Automatique(platform::Workspace& workspace, platform::Session& session, QWidget* parent)
     : QWidget(parent), workspace_(workspace), session_(session)
 {
     setObjectName(QStringLiteral("Automatique"));

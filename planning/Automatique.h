@@ -13,7 +13,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -34,7 +34,7 @@ class Automatique : public QWidget, public platform::WorkingWindow {
     Q_OBJECT
 public:
     // Reads the months of the lists from the session's budget; a refusal is thrown.
-    Automatique(platform::Workspace& workspace, budget::Session& session, QWidget* parent = nullptr);
+    Automatique(platform::Workspace& workspace, platform::Session& session, QWidget* parent = nullptr);
 
     // Runs the chosen way.
     void Command1_Click();
@@ -68,7 +68,7 @@ private:
     QWidget* finish();
 
     platform::Workspace& workspace_;
-    budget::Session& session_;
+    platform::Session& session_;
     budget::MonthYear current_;  // the current month when the lists were read
     QString listsBudget_;        // the budget they were read from
     bool placed_ = false;

@@ -2,7 +2,7 @@
 
 #include "budget/ExpenseSearch.h"
 #include "budget/Money.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "budget/Sqlite.h"
 #include "platform/Workspace.h"
 

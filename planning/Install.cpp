@@ -1,6 +1,6 @@
 #include "planning/Install.h"
 
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "planning/Automatique.h"
 #include "planning/FollowUpLogic.h"
 #include "planning/Planification.h"
@@ -27,7 +27,7 @@ platform::Command showing(WindowId id)
 
 } // namespace
 
-void install(platform::Registry& registry, budget::Session& session)
+void install(platform::Registry& registry, platform::Session& session)
 {
     // Neither window changes a menu entry while it is active.
     registry.addWindow(WindowId::ManualPlanning,

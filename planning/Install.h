@@ -2,7 +2,7 @@
 
 #include "platform/Registry.h"
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -13,6 +13,6 @@ namespace planning {
 // Suivi) into the main window.
 // The windows built from then on work on `session`, which must outlive them
 // and the registry.
-void install(platform::Registry& registry, budget::Session& session);
+void install(platform::Registry& registry, platform::Session& session);
 
 } // namespace planning

@@ -2,7 +2,7 @@
 
 #include "budget/AmountText.h"
 #include "budget/Dates.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "planning/PlanningControls.h"
 #include "platform/NamedControls.h"
 #include "planning/PlanningLogic.h"
@@ -48,7 +48,7 @@ std::optional<QString> messageOf(const MessageEdit* box, const std::optional<QSt
 
 } // namespace
 
-Planification::Planification(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
+Planification::Planification(platform::Workspace& workspace, platform::Session& session, QWidget* parent)
     : QWidget(parent), workspace_(workspace), session_(session)
 {
     setObjectName(QStringLiteral("Planification"));

@@ -9,7 +9,7 @@
 
 #include "budget/Money.h"
 #include "budget/Planning.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "planning/SuiviCumul.h"
 
 #include "budget/Dates.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "planning/FollowUpModel.h"
 #include "platform/NamedControls.h"
 #include "platform/Services.h"
@@ -30,7 +30,7 @@ int incomeLabel(int entry) { return 3 - entry; }
 
 } // namespace
 
-SuiviCumul::SuiviCumul(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
+SuiviCumul::SuiviCumul(platform::Workspace& workspace, platform::Session& session, QWidget* parent)
     : QWidget(parent), workspace_(workspace), session_(session)
 {
     setObjectName(QStringLiteral("SuiviCumul"));

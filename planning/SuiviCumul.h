@@ -14,7 +14,7 @@ class QPushButton;
 class QScrollBar;
 class QTableView;
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -39,7 +39,7 @@ class SuiviCumul : public QWidget, public platform::WorkingWindow {
 public:
     // Fills the display from the session's month window; a refusal of the
     // budget is thrown and no window is made.
-    SuiviCumul(platform::Workspace& workspace, budget::Session& session, QWidget* parent = nullptr);
+    SuiviCumul(platform::Workspace& workspace, platform::Session& session, QWidget* parent = nullptr);
     ~SuiviCumul() override;
 
     // A change of the scroll bar to `value` (0 at the start, growing
@@ -75,7 +75,7 @@ private:
     void fitColumns();
 
     platform::Workspace& workspace_;
-    budget::Session& session_;
+    platform::Session& session_;
     bool placed_ = false;
     MonthSteps steps_; // the month history and the remembered scroll position
 

@@ -1,7 +1,7 @@
 #include "search/Form1.h"
 
 #include "budget/Dates.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/AmountEdit.h"
 #include "platform/NamedControls.h"
 #include "platform/Services.h"
@@ -65,7 +65,7 @@ QStringList listedNames(const QListWidget* list)
 
 } // namespace
 
-Form1::Form1(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
+Form1::Form1(platform::Workspace& workspace, platform::Session& session, QWidget* parent)
     : QWidget(parent), workspace_(workspace), session_(session)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -313,7 +313,7 @@ void Form1::openCalendar()
 {
     if (allDates_->isChecked())
         return;
-    session_.calendarTarget = budget::CalendarTarget::Search;
+    session_.calendarTarget = platform::CalendarTarget::Search;
     allAmounts_->setFocus();
     workspace_.showWindow(platform::WindowId::Calendar);
 }

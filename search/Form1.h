@@ -20,7 +20,7 @@ class QRadioButton;
 class QScrollBar;
 class QToolButton;
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -48,7 +48,7 @@ class Form1 : public QWidget,
 public:
     // Sets every criterion to its default and fills the lists; a refusal of
     // the budget is thrown.
-    Form1(platform::Workspace& workspace, budget::Session& session, QWidget* parent = nullptr);
+    Form1(platform::Workspace& workspace, platform::Session& session, QWidget* parent = nullptr);
 
     void RefreshSearchLists() override;
     void RecomputeSearchRange();
@@ -99,7 +99,7 @@ private:
     bool isActiveWorkingWindow() const;
 
     platform::Workspace& workspace_;
-    budget::Session& session_;
+    platform::Session& session_;
     bool placed_ = false;
     bool active_ = false;
     bool renameMode_ = false;

@@ -3,7 +3,7 @@
 #include "search/Form1.h"
 
 #include "budget/NameRules.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
 #include "search/SearchLogic.h"

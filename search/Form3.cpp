@@ -1,6 +1,6 @@
 #include "search/Form3.h"
 
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
 #include "search/ResultsModel.h"
@@ -16,7 +16,7 @@
 
 namespace search {
 
-Form3::Form3(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
+Form3::Form3(platform::Workspace& workspace, platform::Session& session, QWidget* parent)
     : QWidget(parent), workspace_(workspace), session_(session)
 {
     setObjectName(QStringLiteral("Form3"));

@@ -7,7 +7,7 @@
 
 class QTableView;
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -26,7 +26,7 @@ class ResultsModel;
 class Form3 : public QWidget, public platform::WorkingWindow, public platform::ResultsOwner {
     Q_OBJECT
 public:
-    Form3(platform::Workspace& workspace, budget::Session& session, QWidget* parent = nullptr);
+    Form3(platform::Workspace& workspace, platform::Session& session, QWidget* parent = nullptr);
 
     // Lists the query's expenses (hiding the search window) and shows this
     // window; false, and the window closed, when none is found.
@@ -68,7 +68,7 @@ private:
     void focusGrid();
 
     platform::Workspace& workspace_;
-    budget::Session& session_;
+    platform::Session& session_;
     ResultsModel* model_ = nullptr;
     QTableView* grid_ = nullptr; // DBGrid1
     budget::ExpenseQuery query_;

@@ -3,7 +3,7 @@
 #include "search/Form3.h"
 
 #include "budget/Expenses.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
 #include "search/ResultsModel.h"

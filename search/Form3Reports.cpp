@@ -2,7 +2,7 @@
 
 #include "search/Form3.h"
 
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/Services.h"
 #include "platform/Spreadsheet.h"
 #include "platform/UserDialogs.h"
@@ -58,7 +58,7 @@ void writeWorkbook(const QString& path, const std::function<void(platform::Workb
 }
 
 // False, after telling why, when the results have no field or no row to report.
-bool reportable(QWidget* owner, const budget::Session& session, const ResultsModel& model)
+bool reportable(QWidget* owner, const platform::Session& session, const ResultsModel& model)
 {
     if (shownReportFields(session.columns).empty()) {
         platform::dialogs().message(owner, platform::MessageIcon::Error, platform::MessageButtons::Ok, Information,
@@ -74,7 +74,7 @@ bool reportable(QWidget* owner, const budget::Session& session, const ResultsMod
     return true;
 }
 
-ReportRequest reportRequest(const budget::Session& session, const ResultsModel& model)
+ReportRequest reportRequest(const platform::Session& session, const ResultsModel& model)
 {
     return {&session.db, &model.rowids(), session.columns, session.dateFormat, session.decimalSeparator};
 }

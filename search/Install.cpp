@@ -1,6 +1,6 @@
 #include "search/Install.h"
 
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/Services.h"
 #include "search/Form1.h"
 #include "search/Form3.h"
@@ -23,7 +23,7 @@ platform::Command onWindow(WindowId id, void (Window::*command)())
 
 } // namespace
 
-void install(platform::Registry& registry, budget::Session& session)
+void install(platform::Registry& registry, platform::Session& session)
 {
     registry.addWindow(
         WindowId::Search, [&session](platform::Workspace& workspace) { return new Form1(workspace, session); },

@@ -2,13 +2,13 @@
 
 #include "platform/Registry.h"
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
 namespace search {
 
 // Plugs the search and results windows and their menu entries into the main window.
-void install(platform::Registry& registry, budget::Session& session);
+void install(platform::Registry& registry, platform::Session& session);
 
 } // namespace search

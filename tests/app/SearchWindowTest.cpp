@@ -143,7 +143,7 @@ TEST_F(SearchWindowTest, TheRangeControlsChangeTheDatesAndTheLists)
 TEST_F(SearchWindowTest, TheCalendarChoosesTheEndDate)
 {
     trigger(*main, "Calendrier2");
-    EXPECT_EQ(env.session.calendarTarget, budget::CalendarTarget::Search);
+    EXPECT_EQ(env.session.calendarTarget, platform::CalendarTarget::Search);
     QWidget* calendar = main->findWindow(platform::WindowId::Calendar);
     ASSERT_NE(calendar, nullptr);
     calendar->findChild<QCalendarWidget*>()->setSelectedDate(QDate(2026, 2, 10));

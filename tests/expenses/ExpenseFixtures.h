@@ -1,6 +1,6 @@
 #pragma once
 
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "budget/Sqlite.h"
 #include "support/Fixtures.h"
 
@@ -59,5 +59,5 @@ protected:
     testing_support::TempAppDir appDir;
     testing_support::FixedClock clock{QDate(2026, 3, 15)};
     testing_support::ScriptedDialogs dialogs;
-    budget::Session session; // closed before its directory goes
+    platform::Session session; // closed before its directory goes
 };

@@ -279,10 +279,10 @@ TEST_F(Form2Test, ChoosingADateTypeChangesTheFormatButNotTheDate)
     // Typed characters are discarded; Enter opens the calendar.
     QTest::keyClicks(date, "1x");
     EXPECT_EQ(date->currentIndex(), 4);
-    session.calendarTarget = budget::CalendarTarget::Income;
+    session.calendarTarget = platform::CalendarTarget::Income;
     QTest::keyClick(date, Qt::Key_Return);
     EXPECT_EQ(workspace.count("showWindow:Calendar"), 1);
-    EXPECT_EQ(session.calendarTarget, budget::CalendarTarget::ExpenseEntry);
+    EXPECT_EQ(session.calendarTarget, platform::CalendarTarget::ExpenseEntry);
 }
 
 TEST_F(Form2Test, KeysAndMouse)
@@ -490,7 +490,7 @@ TEST_F(CalendrierTest, MonthSelectorClickAndDeactivation)
     form->openCalendar();
     ASSERT_NE(calendar(), nullptr);
     QWidget* frame = workspace.findWindow(WindowId::Calendar)->parentWidget();
-    EXPECT_EQ(frame->pos(), expenses::Calendrier::openingPosition(budget::CalendarTarget::ExpenseEntry).value());
+    EXPECT_EQ(frame->pos(), expenses::Calendrier::openingPosition(platform::CalendarTarget::ExpenseEntry).value());
 
     calendar()->setCurrentPage(2026, 5);
     EXPECT_EQ(form->calendarDate(), QDate(2026, 5, 15));
@@ -515,7 +515,7 @@ TEST_F(CalendrierTest, MonthSelectorClickAndDeactivation)
 TEST_F(CalendrierTest, ATargetWithoutItsWindowGetsNothing)
 {
     open();
-    session.calendarTarget = budget::CalendarTarget::Income;
+    session.calendarTarget = platform::CalendarTarget::Income;
     workspace.showWindow(WindowId::Calendar);
     ASSERT_NE(calendar(), nullptr);
     EXPECT_EQ(calendar()->selectedDate(), QDate(2026, 3, 15));

@@ -111,11 +111,11 @@ TEST_F(InstallTest, EntryCommandsActOnTheEntryWindow)
     EXPECT_EQ(value("SELECT \"Type dépenses\" FROM \"Type de dépenses\""), "Food");
     EXPECT_EQ(value("SELECT Mode FROM Mode"), "Cash");
 
-    session.calendarTarget = budget::CalendarTarget::Search;
+    session.calendarTarget = platform::CalendarTarget::Search;
     workspace.runCommand("Calendrier1");
     ASSERT_NE(workspace.findWindow(WindowId::Calendar), nullptr);
     EXPECT_EQ(workspace.findWindow(WindowId::Calendar)->objectName(), "Calendrier");
-    EXPECT_EQ(session.calendarTarget, budget::CalendarTarget::ExpenseEntry);
+    EXPECT_EQ(session.calendarTarget, platform::CalendarTarget::ExpenseEntry);
 }
 
 TEST_F(InstallTest, EntryCommandsWithoutTheWindowDoNothing)

@@ -1,7 +1,7 @@
 // The income window driven through its controls on a stand-in main window:
 // the refusals of a save in their order, the three listings and their
 // totals, the save and the delete with what they ask of the main window.
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "budget/Sqlite.h"
 #include "income/Install.h"
 #include "income/frmRevenus.h"
@@ -91,7 +91,7 @@ protected:
     testing_support::TempAppDir appDir;
     testing_support::FixedClock clock{QDate(2027, 1, 20)};
     testing_support::ScriptedDialogs dialogs;
-    budget::Session session;
+    platform::Session session;
     testing_support::FakeWorkspace workspace;
     income::frmRevenus* form = nullptr;
     QTableView* grid = nullptr;
@@ -226,9 +226,9 @@ TEST_F(IncomeWindowTest, EnterInTheAmountSavesClearsTheFieldsAndDiscardsTheFollo
 TEST_F(IncomeWindowTest, TheCalendarServesTheDateFromTheButtonOrEnter)
 {
     open();
-    session.calendarTarget = budget::CalendarTarget::ExpenseEntry;
+    session.calendarTarget = platform::CalendarTarget::ExpenseEntry;
     QTest::mouseClick(child<QPushButton>("Command2"), Qt::LeftButton);
-    EXPECT_EQ(session.calendarTarget, budget::CalendarTarget::Income);
+    EXPECT_EQ(session.calendarTarget, platform::CalendarTarget::Income);
     EXPECT_EQ(workspace.count(QStringLiteral("showWindow:Calendar")), 1);
     auto* date = child<QLineEdit>("Text3");
     date->setFocus();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "budget/Money.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "budget/Sqlite.h"
 #include "support/FakeWorkspace.h"
 #include "support/Fixtures.h"
@@ -133,6 +133,6 @@ protected:
     testing_support::TempAppDir appDir;
     testing_support::FixedClock clock{QDate(2026, 3, 15)};
     testing_support::ScriptedDialogs dialogs;
-    budget::Session session; // closed before its directory goes
+    platform::Session session; // closed before its directory goes
     testing_support::FakeWorkspace workspace;
 };

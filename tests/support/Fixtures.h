@@ -1,7 +1,7 @@
 #pragma once
 
 #include "budget/Money.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
 
@@ -100,20 +100,20 @@ public:
 };
 
 // Back to the state of a new run: the budget closed, default options.
-void resetSession(budget::Session& session);
+void resetSession(platform::Session& session);
 
 // Creates an empty budget at `path`, makes it current in the session.
-void openNewBudget(budget::Session& session, const QString& path);
+void openNewBudget(platform::Session& session, const QString& path);
 
 // A locale whose decimal separator is a comma, in the locale and the
 // session, for its lifetime.
 class CommaLocale {
 public:
-    explicit CommaLocale(budget::Session& session);
+    explicit CommaLocale(platform::Session& session);
     ~CommaLocale();
 
 private:
-    budget::Session& session;
+    platform::Session& session;
     QLocale previous;
     QChar previousSeparator;
 };

@@ -8,7 +8,7 @@
 #include "app/MDIForm1.h"
 #include "app/Subsystems.h"
 #include "budget/BudgetFile.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/AmountEdit.h"
 #include "platform/Services.h"
 #include "support/Fixtures.h"
@@ -161,7 +161,7 @@ private:
     const Report& report_;
     testing_support::FixedClock clock_;
     testing_support::ScriptedDialogs dialogs_;
-    budget::Session session_;
+    platform::Session session_;
     std::unique_ptr<app::MDIForm1> main_;
     std::size_t shownReported_ = 0;
     int quits_ = 0;
