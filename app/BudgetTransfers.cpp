@@ -140,9 +140,8 @@ void Exporter(platform::Workspace& workspace, platform::Session& session, std::c
         QStringLiteral("All expenses from ") + importPath + QStringLiteral(" were transferred correctly into the database ") +
             budgetPath + QStringLiteral(".\n") +
             QStringLiteral("%1 expenses added, %2 already present.").arg(result.added).arg(result.alreadyPresent));
-    workspace.refreshSearchLists();
-    workspace.refreshStatusTotals();
-    workspace.discardFollowUp();
+    // The search lists, the status line and the follow-up heard of the
+    // import from the budget as it committed.
 }
 
 void Securite(platform::Workspace& workspace, platform::Session& session)

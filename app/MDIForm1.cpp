@@ -105,6 +105,11 @@ MDIForm1::MDIForm1(platform::Session& session, QWidget* parent)
     column->addWidget(status_->Status2);
     column->addWidget(status_->Status1);
     setCentralWidget(central);
+    // The totals follow every committed change of the expenses or income.
+    connect(&session_.db.notices(), &budget::ChangeNotifier::changed, this, [this](budget::Changes changes) {
+        if (changes & (budget::Change::Expenses | budget::Change::Income | budget::Change::WholeBudget))
+            RefreshStatusTotals();
+    });
 
     buildMenus();
 
@@ -399,14 +404,6 @@ bool MDIForm1::openBudgetAtStartUp(const QString& path)
     setWindowTitle(QStringLiteral("Budgora [ ") + session_.budgetPath + QStringLiteral(" ]"));
     offerBudgetCommands();
     return true;
-}
-
-
-void MDIForm1::discardFollowUp()
-{
-    closeWindow(WindowId::FollowUp);
-    const QDate today = platform::today();
-    session_.monthWindow = budget::ComputeMonthWindow(today.month(), today.year());
 }
 
 // ---------------------------------------------------------------- help and exit

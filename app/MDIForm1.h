@@ -53,7 +53,6 @@ public:
     void refreshStatusTotals() override { RefreshStatusTotals(); }
     void showStatusLine(const QString& text) override;
     void showStatistics(const platform::StatisticsTexts& texts) override;
-    void discardFollowUp() override;
     void clearToolbarHighlight() override;
     // Writes the options file; a failure is told to the user.
     void saveOptions() override;

@@ -51,7 +51,6 @@ public:
     void showStatusLine(const QString&) override {}
     void showStatistics(const platform::StatisticsTexts&) override {}
     void refreshSearchLists() override {}
-    void discardFollowUp() override {}
     void clearToolbarHighlight() override {}
     void saveOptions() override {}
     QWidget* mainWidget() override { return nullptr; }

@@ -145,9 +145,9 @@ void Form2::SaveExpense()
         if (storeExpense(session_.db, expense, session_.decimalSeparator, modifying_))
             CheckPlanning(session_.db, expense.category, session_.decimalSeparator, this);
 
-        // Ready for the next expense.
+        // Ready for the next expense. The status line, the search lists and
+        // the follow-up heard of the save from the budget.
         modifying_.reset();
-        workspace_.refreshStatusTotals();
         FillPurchaseDates(platform::today());
         if (modes_->count() > 0)
             modes_->setCurrentIndex(0);
@@ -160,10 +160,7 @@ void Form2::SaveExpense()
             categories_->setCurrentRow(categories_->count() > 0 ? 0 : -1);
         }
         categories_->setFocus();
-        session_.searchListsStale = true;
-        workspace_.refreshSearchLists();
         selectCategory();
-        workspace_.discardFollowUp();
     } catch (const std::exception& error) {
         platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok,
                                     QStringLiteral("ERROR"), describe(error));

@@ -33,13 +33,11 @@ void install(platform::Registry& registry, platform::Session& session)
                        [&session](platform::Workspace& workspace) { return new Calendrier(workspace, session); });
 
     // The entry window takes the place of the search results. The search
-    // window is hidden, unless a save made its lists stale: then they are
-    // refreshed instead.
-    registry.addCommand(QStringLiteral("AfficherDep"), [&session](platform::Workspace& workspace) {
+    // window is hidden, unless the expenses changed since it was last active:
+    // then its lists are refreshed instead.
+    registry.addCommand(QStringLiteral("AfficherDep"), [](platform::Workspace& workspace) {
         const platform::BusyCursor busy;
-        if (session.searchListsStale)
-            workspace.refreshSearchLists();
-        else
+        if (!workspace.refreshSearchListsIfStale())
             workspace.hideWindow(WindowId::Search);
         workspace.closeWindow(WindowId::Results);
         workspace.showWindow(WindowId::ExpenseEntry);

@@ -48,6 +48,7 @@ frmRevenus::frmRevenus(platform::Workspace& workspace, platform::Session& sessio
     loadRows(); // a refusal of the budget is thrown: no window
     clearEntry();
     DBGrid1_AfterUpdate();
+    connect(&session_.db.notices(), &budget::ChangeNotifier::changed, this, &frmRevenus::budgetChanged);
 }
 
 void frmRevenus::loadRows()
@@ -61,22 +62,40 @@ void frmRevenus::loadRows()
 void frmRevenus::listIn(ListingMode mode)
 {
     mode_ = mode;
+    relist();
+    workspace_.refreshStatusTotals();
+}
+
+void frmRevenus::relist()
+{
     try {
         const platform::BusyCursor busy;
         loadRows();
     } catch (const std::exception& error) {
         reportFailure(InformationTitle, describe(error));
     }
-    DBGrid1_AfterUpdate();
+    showTotal();
 }
 
-void frmRevenus::DBGrid1_AfterUpdate()
+void frmRevenus::budgetChanged(budget::Changes changes)
+{
+    // The status line follows the same change by itself.
+    if (changes & (budget::Change::Income | budget::Change::WholeBudget))
+        relist();
+}
+
+void frmRevenus::showTotal()
 {
     try {
         total_->setText(incomeTotal(session_.db, mode_, platform::today()).toDisplayText(session_.decimalSeparator));
     } catch (const std::exception& error) {
         reportFailure(InformationTitle, describe(error));
     }
+}
+
+void frmRevenus::DBGrid1_AfterUpdate()
+{
+    showTotal();
     workspace_.refreshStatusTotals();
 }
 
@@ -122,9 +141,6 @@ void frmRevenus::save()
         reportFailure(ErrorTitle, describe(error));
         return;
     }
-    // The follow-up adds the income of each month: it is computed afresh.
-    workspace_.discardFollowUp();
-    listIn(mode_);
     clearEntry();
     source_->setFocus();
 }
@@ -146,8 +162,6 @@ void frmRevenus::erase()
         reportFailure(InformationTitle, describe(error));
         return;
     }
-    workspace_.discardFollowUp();
-    listIn(mode_);
     source_->setFocus();
 }
 

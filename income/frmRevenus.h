@@ -1,5 +1,6 @@
 #pragma once
 
+#include "budget/Changes.h"
 #include "income/IncomeLogic.h"
 #include "platform/Workspace.h"
 
@@ -46,7 +47,8 @@ public:
     ListingMode mode() const { return mode_; }
     // Option1: lists in `mode`, then the total.
     void listIn(ListingMode mode);
-    // BtnEnregistrer, or Enter in TxtMontant.
+    // BtnEnregistrer, or Enter in TxtMontant. The listing follows the
+    // budget's change of income, as it follows any other.
     void save();
     // Command1, or Delete in the grid: the current income, once confirmed.
     void erase();
@@ -66,6 +68,11 @@ protected:
 private:
     void buildControls();
     void loadRows();
+    // The listing and its total read again; a failure is reported.
+    void relist();
+    void showTotal();
+    // A committed change of the budget: the listing follows its income.
+    void budgetChanged(budget::Changes changes);
     void clearEntry();
     void reportFailure(const QString& title, const QString& description);
 

@@ -116,7 +116,7 @@ void Automatique::runCopy()
         return;
     }
     try {
-        CopyPlanning(session_.db, workspace_, *from, currentMonth());
+        CopyPlanning(session_.db, *from, currentMonth());
     } catch (const std::exception& error) {
         platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok, ErrorTitle,
                                     describe(error));
@@ -138,7 +138,7 @@ void Automatique::runFromSpending()
         return;
     }
     try {
-        PlanFromExpenses(session_.db, workspace_, plan, *from, currentMonth());
+        PlanFromExpenses(session_.db, plan, *from, currentMonth());
     } catch (const std::exception& error) {
         platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok, ErrorTitle,
                                     describe(error));

@@ -29,6 +29,15 @@ platform::Command showing(WindowId id)
 
 void install(platform::Registry& registry, platform::Session& session)
 {
+    // A change that discards the follow-up brings its months back to the
+    // current month, whether a follow-up window is open or not (an open one
+    // closes itself).
+    QObject::connect(&session.db.notices(), &budget::ChangeNotifier::changed, &session.db.notices(),
+                     [&session](budget::Changes changes) {
+                         if (changes & FollowUpChanges)
+                             resetMonthWindow(session);
+                     });
+
     // Neither window changes a menu entry while it is active.
     registry.addWindow(WindowId::ManualPlanning,
                        [&session](platform::Workspace& workspace) { return new Planification(workspace, session); });

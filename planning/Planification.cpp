@@ -124,7 +124,7 @@ void Planification::DBGrid1_AfterUpdate()
     showTotals();
     const budget::MonthYear month = currentMonth();
     try {
-        SnapshotPlanning(session_.db, workspace_, budget::monthName(month.month), month.year);
+        SnapshotPlanning(session_.db, budget::monthName(month.month), month.year);
     } catch (const std::exception& error) {
         reportFailure(describe(error));
     }
@@ -166,7 +166,7 @@ void Planification::save()
         }
     }
     try {
-        if (!savePlanning(session_.db, workspace_, row, currentMonth())) {
+        if (!savePlanning(session_.db, row, currentMonth())) {
             reportFailure(categoryGone(row.category));
             return;
         }

@@ -42,13 +42,17 @@ SuiviCumul::SuiviCumul(platform::Workspace& workspace, platform::Session& sessio
     buildControls();
     const platform::BusyCursor busy;
     FillFollowUp();
+    // What it shows changed: it discards itself, to be computed afresh.
+    connect(&session_.db.notices(), &budget::ChangeNotifier::changed, this, [this](budget::Changes changes) {
+        if (changes & FollowUpChanges)
+            workspace_.closeWindow(platform::WindowId::FollowUp);
+    });
 }
 
 SuiviCumul::~SuiviCumul()
 {
     // The next follow-up starts again from the current month.
-    const QDate today = platform::today();
-    session_.monthWindow = budget::ComputeMonthWindow(today.month(), today.year());
+    resetMonthWindow(session_);
 }
 
 QString SuiviCumul::amountText(budget::Money amount) const { return amount.toDisplayText(session_.decimalSeparator); }

@@ -30,7 +30,8 @@ class FollowUpModel;
 // lists its expenses in the results window; a button writes the display as
 // an HTML page. It hides itself when it stops being the active window and
 // keeps its months; the session's month window follows its steps, and is
-// back at the current month once it is gone.
+// back at the current month once it is gone. A committed change of what it
+// shows (FollowUpChanges) discards it.
 //
 // Its sources: SuiviCumul.cpp (fill, steps, drill-down, report, activation),
 // SuiviCumulLayout.cpp (the controls and their widths).

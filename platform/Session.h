@@ -35,7 +35,6 @@ struct Session {
     QString dateFormat = QStringLiteral("YYYY-MM-DD");
     QChar decimalSeparator = QChar('.');
     ColumnFlags columns;
-    bool searchListsStale = false;
     CalendarTarget calendarTarget = CalendarTarget::ExpenseEntry;
     std::array<budget::MonthYear, 4> monthWindow{}; // the follow-up's months, the newest first
 

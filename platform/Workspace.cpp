@@ -10,6 +10,12 @@ void Workspace::refreshSearchLists()
         owner->RefreshSearchLists();
 }
 
+bool Workspace::refreshSearchListsIfStale()
+{
+    auto* owner = dynamic_cast<SearchListsOwner*>(findWindow(WindowId::Search));
+    return owner && owner->refreshListsIfStale();
+}
+
 bool Workspace::openResults(const budget::ExpenseQuery& query, const StatisticsWriter& statistics)
 {
     auto* owner = dynamic_cast<ResultsOwner*>(ensureWindow(WindowId::Results));

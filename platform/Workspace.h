@@ -52,15 +52,24 @@ public:
     // Opens a menu of the menu bar as a pop-up menu at a point of the screen.
     virtual void popUpMenu(const QString& objectName, QPoint globalPosition) = 0;
 
+    // The status line of totals; the main window also keeps it up to date
+    // with the budget's changes by itself.
     virtual void refreshStatusTotals() = 0;
     virtual void showStatusLine(const QString& text) = 0;
     // Writes and shows the statistics line; refreshStatusTotals hides it.
     virtual void showStatistics(const StatisticsTexts& texts) = 0;
 
     // What crosses from one subsystem to another, through the windows that
-    // offer it (below); each builds its window, hidden, when needed.
-    // The search window's lists follow the criteria and the budget again.
+    // offer it (below); each builds its window, hidden, when needed. Views
+    // of the budget follow its change notices themselves (budget::Changes):
+    // no window asks another to refresh after a write.
+    // The search window's lists follow the criteria and the budget again
+    // (after a change of the date format).
     virtual void refreshSearchLists();
+    // When the budget's expenses changed since the search window was last
+    // the active one, refreshes its lists and answers true; otherwise (or
+    // without a search window) false.
+    virtual bool refreshSearchListsIfStale();
     // Lists the expenses of `query` in the results window with the statistics
     // line that `statistics` writes. False (and no results window) when none
     // is found; a refusal of the budget is thrown.
@@ -68,8 +77,6 @@ public:
     // Loads a stored expense into the entry window for modification and
     // shows that window.
     virtual void modifyExpense(const budget::FoundExpense& expense);
-    // Closes the follow-up and brings its months back to the current month.
-    virtual void discardFollowUp() = 0;
     virtual void clearToolbarHighlight() = 0;
     // Writes the options file (the date format chosen in the entry window).
     virtual void saveOptions() = 0;
@@ -93,6 +100,8 @@ class SearchListsOwner {
 public:
     virtual ~SearchListsOwner() = default;
     virtual void RefreshSearchLists() = 0;
+    // Refreshes the lists when they went stale (see Workspace); false otherwise.
+    virtual bool refreshListsIfStale() = 0;
 };
 
 // The results window.

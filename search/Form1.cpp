@@ -102,6 +102,7 @@ Form1::Form1(platform::Workspace& workspace, platform::Session& session, QWidget
     for (QWidget* watched : std::initializer_list<QWidget*>{to_, lowest_, highest_, dayCount_, monthCount_, yearCount_})
         watched->installEventFilter(this);
     setDefaults();
+    connect(&session_.db.notices(), &budget::ChangeNotifier::changed, this, &Form1::budgetChanged);
 }
 
 // ---------------------------------------------------------------- criteria
@@ -281,6 +282,30 @@ void Form1::RefreshSearchLists()
     fillCheckList(modes_, found.modes);
 }
 
+bool Form1::refreshListsIfStale()
+{
+    if (!stale_)
+        return false;
+    RefreshSearchLists();
+    return true;
+}
+
+void Form1::budgetChanged(budget::Changes changes)
+{
+    using budget::Change;
+    if (!(changes & (Change::Expenses | Change::WholeBudget)))
+        return;
+    // Changed under a window that is not the one in use: stale until it is.
+    if (!active_)
+        stale_ = true;
+    try {
+        RefreshSearchLists();
+    } catch (const std::exception& error) {
+        QWidget* owner = isVisible() ? static_cast<QWidget*>(this) : workspace_.mainWidget();
+        platform::dialogs().information(owner, Information, QString::fromStdString(error.what()));
+    }
+}
+
 // ---------------------------------------------------------------- search
 
 void Form1::RunSearch()
@@ -342,7 +367,7 @@ void Form1::activated()
     workspace_.setMenuVisible(QStringLiteral("Tableau"), false);
     workspace_.setMenuEnabled(QStringLiteral("Exporter"), true);
     workspace_.setMenuEnabled(QStringLiteral("Calendrier2"), !allDates_->isChecked());
-    session_.searchListsStale = false;
+    stale_ = false;
     workspace_.refreshStatusTotals();
 }
 

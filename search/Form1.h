@@ -1,5 +1,6 @@
 #pragma once
 
+#include "budget/Changes.h"
 #include "budget/ExpenseSearch.h"
 #include "platform/Workspace.h"
 
@@ -35,8 +36,9 @@ enum class RangeKind;
 // The search window: the user states which expenses to look for (a range of
 // purchase dates, a range of amounts, three keywords, the categories and
 // payment modes that occur under those criteria) and in which order to list
-// them. Its lists follow every change of the other criteria. It also renames
-// (and merges) a category or a payment mode clicked in its lists.
+// them. Its lists follow every change of the other criteria and of the
+// budget's expenses. It also renames (and merges) a category or a payment
+// mode clicked in its lists.
 //
 // Its sources: Form1.cpp (criteria, lists, search, activation),
 // Form1Layout.cpp (the controls), Form1Rename.cpp (renaming).
@@ -51,6 +53,9 @@ public:
     Form1(platform::Workspace& workspace, platform::Session& session, QWidget* parent = nullptr);
 
     void RefreshSearchLists() override;
+    bool refreshListsIfStale() override;
+    // Whether the expenses changed since the window was last the active one.
+    bool listsStale() const { return stale_; }
     void RecomputeSearchRange();
     // Lists what the criteria find in the results window.
     void RunSearch();
@@ -97,11 +102,14 @@ private:
     void showDates();
     void restoreDefaults();
     bool isActiveWorkingWindow() const;
+    // A committed change of the budget: the lists follow the expenses.
+    void budgetChanged(budget::Changes changes);
 
     platform::Workspace& workspace_;
     platform::Session& session_;
     bool placed_ = false;
     bool active_ = false;
+    bool stale_ = false;
     bool renameMode_ = false;
     bool checkingAmounts_ = false;
 

@@ -93,10 +93,9 @@ void Form1::listClicked(QListWidget* list, QListWidgetItem* item)
         platform::dialogs().information(this, Information, QString::fromStdString(error.what()));
         return;
     }
-    // The entry window builds its lists afresh when next shown.
+    // The entry window builds its lists afresh when next shown; these lists
+    // and the follow-up heard of the rename from the budget.
     workspace_.closeWindow(platform::WindowId::ExpenseEntry);
-    workspace_.discardFollowUp();
-    RefreshSearchLists();
     endRenaming();
 }
 

@@ -59,10 +59,8 @@ void Form3::EraseActiveExpense()
     }
     model_->removeExpenseRow(row);
     grid_->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1), std::max(0, grid_->currentIndex().column())));
-    workspace_.discardFollowUp();
-    workspace_.refreshSearchLists();
-    workspace_.refreshStatusTotals();
-    // The statistics of the search stay, shown while the results are.
+    // The status line heard of the erasing (and hid the statistics); the
+    // statistics of the search stay, shown while the results are.
     workspace_.showStatistics(statistics_);
     focusGrid();
 }

@@ -39,7 +39,6 @@ TEST(OpenBudgetSession, PreparesTheSessionAndTheMonthFollowUp)
     addCategory(path, QStringLiteral("Rent"));
     env.writeFile(env.optionsPath(), "[Fields]\r\nDescription=False\r\n");
     platform::Session& s = env.session;
-    s.searchListsStale = true;
     s.calendarTarget = platform::CalendarTarget::Income;
 
     app::openBudgetSession(env.session, env.appDir.path() + QStringLiteral("/./home.bgd"));
@@ -48,7 +47,6 @@ TEST(OpenBudgetSession, PreparesTheSessionAndTheMonthFollowUp)
     EXPECT_TRUE(s.hasBudget());
     EXPECT_FALSE(s.columns.showDescription);
     EXPECT_TRUE(s.columns.showCategory);
-    EXPECT_FALSE(s.searchListsStale);
     EXPECT_EQ(s.calendarTarget, platform::CalendarTarget::ExpenseEntry);
     EXPECT_EQ(s.monthWindow, budget::ComputeMonthWindow(3, 2026));
     const QString marchRows = QStringLiteral(

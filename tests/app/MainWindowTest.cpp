@@ -458,8 +458,10 @@ TEST(MainWindow, StatusLineAndMenuStatesThroughTheWorkspace)
     EXPECT_EQ(app::ReadIniValue("Date", "DateType", " ", env.optionsPath()), "DD-MM-YYYY");
     EXPECT_EQ(app::ReadIniValue("Files", "LastFile", " ", env.optionsPath()), path);
 
+    // The follow-up's months come back with a change that it shows, not
+    // through the workspace.
     env.session.monthWindow = budget::ComputeMonthWindow(7, 2020);
-    workspace.discardFollowUp();
+    env.session.db.exec(QStringLiteral("INSERT INTO Revenus (Source, Montant) VALUES ('Pay', 1)"));
     EXPECT_EQ(env.session.monthWindow, budget::ComputeMonthWindow(3, 2026));
 }
 

@@ -18,11 +18,12 @@ protected:
 
     budget::Database& db() { return session.db; }
 
-    // Runs a statement of the test's own, binding the values given.
+    // Runs a statement of the test's own, binding the values given, behind
+    // the back of the budget's views.
     template <typename... Values>
     void exec(const QString& sql, const Values&... values)
     {
-        db().prepare(sql).bindAll(values...).run();
+        testing_support::quietly(db(), [&] { db().prepare(sql).bindAll(values...).run(); });
     }
 
     // The first column of the first row, or nullopt for Null / no row.

@@ -87,7 +87,7 @@ protected:
         addExpense("Food", QDate(2026, 2, 2), "10", "Market", "Paris");
     }
 
-    testing_support::FakeWorkspace workspace;
+    testing_support::FakeWorkspace workspace{session};
     expenses::Form2* form = nullptr;
     QListWidget* list = nullptr;
     QComboBox* date = nullptr;

@@ -104,7 +104,7 @@ TEST_F(Form2Test, FullSave)
     EXPECT_EQ(workspace.count("refreshStatusTotals"), 1);
     EXPECT_EQ(workspace.count("refreshSearchLists"), 1);
     EXPECT_EQ(workspace.count("discardFollowUp"), 1);
-    EXPECT_TRUE(session.searchListsStale);
+    EXPECT_TRUE(workspace.searchListsStale);
 
     // The category now offers its last mode and the stores of its expenses.
     clickCategory("Food");

@@ -37,7 +37,7 @@ protected:
 
     int rows(const char* table) { return count(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)); }
 
-    testing_support::FakeWorkspace workspace;
+    testing_support::FakeWorkspace workspace{session};
 };
 
 TEST_F(InstallTest, RegistersTheWindowsTheirEntriesAndTheCommands)
@@ -71,7 +71,7 @@ TEST_F(InstallTest, AfficherDepShowsTheEntryWindowInPlaceOfTheResults)
 
     struct Case { bool stale; const char* searchRequest; };
     for (const Case& c : {Case{false, "hideWindow:Search"}, Case{true, "refreshSearchLists"}}) {
-        session.searchListsStale = c.stale;
+        workspace.searchListsStale = c.stale;
         workspace.requests.clear();
         ASSERT_TRUE(workspace.runCommand("AfficherDep"));
         EXPECT_EQ(workspace.requests.mid(0, 3),

@@ -31,13 +31,16 @@ class IncomeWindowTest : public ::testing::Test {
 protected:
     IncomeWindowTest() { testing_support::openNewBudget(session, appDir.file(QStringLiteral("income.bgd"))); }
 
+    // Written behind the back of the budget's views.
     void addIncome(const char* source, QDate date, qint64 cents)
     {
-        session.db
-            .prepare(QStringLiteral("INSERT INTO Revenus (Source, Description, DateRevenus, Montant) "
-                                    "VALUES (?1, 'pay', ?2, ?3)"))
-            .bindAll(QString::fromLatin1(source), date, budget::Money::fromCents(cents))
-            .run();
+        testing_support::quietly(session.db, [&] {
+            session.db
+                .prepare(QStringLiteral("INSERT INTO Revenus (Source, Description, DateRevenus, Montant) "
+                                        "VALUES (?1, 'pay', ?2, ?3)"))
+                .bindAll(QString::fromLatin1(source), date, budget::Money::fromCents(cents))
+                .run();
+        });
     }
 
     void open()
@@ -92,7 +95,7 @@ protected:
     testing_support::FixedClock clock{QDate(2027, 1, 20)};
     testing_support::ScriptedDialogs dialogs;
     platform::Session session;
-    testing_support::FakeWorkspace workspace;
+    testing_support::FakeWorkspace workspace{session};
     income::frmRevenus* form = nullptr;
     QTableView* grid = nullptr;
 };

@@ -73,7 +73,7 @@ protected:
         addSnapshot(QStringLiteral("Rent"), QStringLiteral("JANUARY"), 2026, QStringLiteral("0"), QStringLiteral("600"));
         // A category without expenses: no row, yet counted in the planned total.
         addSnapshot(QStringLiteral("Car"), QStringLiteral("JANUARY"), 2026, QStringLiteral("0"), QStringLiteral("50"));
-        db().exec(QStringLiteral("INSERT INTO Revenus (Source, Description, DateRevenus, Montant) VALUES "
+        exec(QStringLiteral("INSERT INTO Revenus (Source, Description, DateRevenus, Montant) VALUES "
                             "('Pay', '', '2025-12-15', 9000000), ('Pay', '', '2026-01-10', 10000000)"));
     }
 
@@ -195,7 +195,7 @@ TEST_F(FollowUpTest, StepsBackAndForwardOneMonthAtATime)
 TEST_F(FollowUpTest, AStepWithoutAnyExpenseLeftIsToldAndChangesNothing)
 {
     open();
-    db().exec(QStringLiteral("DELETE FROM \"Dépenses\""));
+    exec(QStringLiteral("DELETE FROM \"Dépenses\""));
     scrollTo(1);
     ASSERT_NE(dialogs.last(), nullptr);
     EXPECT_EQ(dialogs.last()->title, "Information");
@@ -239,7 +239,7 @@ TEST_F(FollowUpTest, HidesWhenLeftKeepsItsMonthsAndGoesBackToTodayOnceGone)
 
 TEST_F(FollowUpTest, TheMenuRefusesABudgetWithoutExpense)
 {
-    db().exec(QStringLiteral("DELETE FROM \"Dépenses\""));
+    exec(QStringLiteral("DELETE FROM \"Dépenses\""));
     planning::install(workspace, session);
     ASSERT_TRUE(workspace.runCommand(QStringLiteral("Suivi")));
     EXPECT_EQ(workspace.findWindow(WindowId::FollowUp), nullptr);
@@ -251,8 +251,8 @@ TEST_F(FollowUpTest, TheMenuRefusesABudgetWithoutExpense)
 
 TEST_F(FollowUpTest, TheReportCopiesTheDisplayEscapedInUtf8)
 {
-    db().exec(QStringLiteral("UPDATE \"Dépenses\" SET \"Catégorie\" = '<b>R&D</b> \"é\"' WHERE \"Catégorie\" = 'Old'"));
-    db().exec(QStringLiteral("DELETE FROM \"Dépenses\" WHERE \"Catégorie\" = 'Rent'"));
+    exec(QStringLiteral("UPDATE \"Dépenses\" SET \"Catégorie\" = '<b>R&D</b> \"é\"' WHERE \"Catégorie\" = 'Old'"));
+    exec(QStringLiteral("DELETE FROM \"Dépenses\" WHERE \"Catégorie\" = 'Rent'"));
     open();
     RecordingShell shell;
     QTest::mouseClick(testing_support::namedChild<QPushButton>(form, "Command2"), Qt::LeftButton);

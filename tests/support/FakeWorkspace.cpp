@@ -28,9 +28,11 @@ QString windowName(platform::WindowId id)
     return {};
 }
 
-FakeWorkspace::FakeWorkspace()
+FakeWorkspace::FakeWorkspace(platform::Session& session)
 {
     area.resize(1000, 750);
+    QObject::connect(&session.db.notices(), &budget::ChangeNotifier::changed, &area,
+                     [this](budget::Changes changes) { budgetChanged(changes); });
     QObject::connect(&area, &QMdiArea::subWindowActivated, &area, [this, previous = QPointer<QWidget>()](QMdiSubWindow* sub) mutable {
         QWidget* now = sub ? sub->widget() : nullptr;
         if (previous == now)
@@ -43,6 +45,23 @@ FakeWorkspace::FakeWorkspace()
         if (auto* current = dynamic_cast<platform::WorkingWindow*>(now))
             current->activated();
     });
+}
+
+void FakeWorkspace::budgetChanged(budget::Changes changes)
+{
+    // The rules of the status line (app/MDIForm1), of the search lists
+    // (search/Form1) and of the follow-up (planning/FollowUpLogic.h).
+    using budget::Change;
+    if (changes & (Change::Expenses | Change::Income | Change::WholeBudget)) {
+        requests << QStringLiteral("refreshStatusTotals");
+        statisticsShown = false;
+    }
+    if (changes & (Change::Expenses | Change::WholeBudget)) {
+        requests << QStringLiteral("refreshSearchLists");
+        searchListsStale = true;
+    }
+    if (changes & (Change::Expenses | Change::Income | Change::Snapshots | Change::WholeBudget))
+        requests << QStringLiteral("discardFollowUp");
 }
 
 void FakeWorkspace::setActiveEntries(QWidget* window, bool enabled)
@@ -177,7 +196,15 @@ void FakeWorkspace::refreshSearchLists()
     requests << QStringLiteral("refreshSearchLists");
     Workspace::refreshSearchLists();
 }
-void FakeWorkspace::discardFollowUp() { requests << QStringLiteral("discardFollowUp"); }
+
+bool FakeWorkspace::refreshSearchListsIfStale()
+{
+    if (findWindow(platform::WindowId::Search))
+        return Workspace::refreshSearchListsIfStale();
+    if (searchListsStale)
+        requests << QStringLiteral("refreshSearchLists");
+    return searchListsStale;
+}
 void FakeWorkspace::clearToolbarHighlight() { requests << QStringLiteral("clearToolbarHighlight"); }
 void FakeWorkspace::saveOptions() { requests << QStringLiteral("saveOptions"); }
 

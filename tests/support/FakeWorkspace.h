@@ -1,6 +1,8 @@
 #pragma once
 
+#include "budget/Changes.h"
 #include "platform/Registry.h"
+#include "platform/Session.h"
 
 #include <QMdiArea>
 #include <QPointer>
@@ -17,9 +19,16 @@ namespace testing_support {
 // QMdiArea, builds them on request from the factories registered with it (by
 // a subsystem's install or by the test), enables a window's active entries as
 // the main window does, and records every request made of it.
+//
+// It also stands in for the views that follow the session's budget, whatever
+// subsystem is installed: each committed change is recorded as what it makes
+// them do, "refreshStatusTotals" (the status line), "refreshSearchLists"
+// (the search lists, which also go stale: searchListsStale) and
+// "discardFollowUp" (the follow-up). A test writes behind their back through
+// testing_support::quietly.
 class FakeWorkspace final : public platform::Workspace, public platform::Registry {
 public:
-    FakeWorkspace();
+    explicit FakeWorkspace(platform::Session& session);
     ~FakeWorkspace() override;
 
     // Hosts `window` (the workspace takes it) as the window `id`.
@@ -36,8 +45,9 @@ public:
     void refreshStatusTotals() override;
     void showStatusLine(const QString& text) override;
     void refreshSearchLists() override;
+    // A search window, when one is hosted, answers; else searchListsStale does.
+    bool refreshSearchListsIfStale() override;
     void showStatistics(const platform::StatisticsTexts& texts) override;
-    void discardFollowUp() override;
     void clearToolbarHighlight() override;
     void saveOptions() override;
     QWidget* mainWidget() override { return &area; }
@@ -63,9 +73,12 @@ public:
     // The last statistics line shown, and whether it is shown now.
     platform::StatisticsTexts statistics;
     bool statisticsShown = false;
+    // The expenses changed since the (stand-in) search lists were refreshed by AfficherDep's rule.
+    bool searchListsStale = false;
 
 private:
     void setActiveEntries(QWidget* window, bool enabled);
+    void budgetChanged(budget::Changes changes);
 };
 
 QString windowName(platform::WindowId id);

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QSignalBlocker>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -101,6 +102,16 @@ public:
 
 // Back to the state of a new run: the budget closed, default options.
 void resetSession(platform::Session& session);
+
+// Runs a test's own writes on `db` behind the back of the budget's views:
+// what they commit is not announced (budget::ChangeNotifier), as when
+// another program writes the file.
+template <typename Write>
+void quietly(budget::Database& db, Write&& write)
+{
+    const QSignalBlocker quiet(&db.notices());
+    write();
+}
 
 // Creates an empty budget at `path`, makes it current in the session.
 void openNewBudget(platform::Session& session, const QString& path);
