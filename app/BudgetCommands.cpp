@@ -68,7 +68,6 @@ void becomeCurrent(platform::Session& s, const QString& fullPath, std::optional<
         s.lock = std::move(*lock); // and its lock released after it
     s.budgetPath = fullPath;
     s.columns = columns;
-    s.calendarTarget = platform::CalendarTarget::ExpenseEntry;
     s.monthWindow = monthWindow;
 }
 

@@ -12,9 +12,8 @@ namespace app {
 // Makes the budget at `path` the current one: locks it against other
 // Budgoras (budget::BudgetInUse when one has it; the session's lock tells
 // when no lock could be made), opens it, reads the field flags from the
-// options file, points the calendar at the entry window, sets the
-// follow-up's months and gives the current month its follow-up rows. A
-// read-only budget opens without them; a writable budget that cannot take
+// options file, sets the follow-up's months and gives the current month
+// its follow-up rows. A read-only budget opens without them; a writable budget that cannot take
 // them (a full disk) is refused with budget::OpenRefusal, which says why.
 // Opening the current budget again keeps its lock. The session changes
 // only when every step succeeded; a failure throws (budget::DbError or

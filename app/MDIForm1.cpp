@@ -8,6 +8,7 @@
 #include "app/MainToolbar.h"
 #include "app/Options.h"
 #include "app/StatusStrips.h"
+#include "app/Subsystems.h"
 #include "app/WindowPlacement.h"
 #include "app/WorkingWindows.h"
 #include "app/frmAbout.h"
@@ -179,10 +180,12 @@ void MDIForm1::addCommand(const QString& entry, platform::Command command)
     applyEnabled(entry);
 }
 
-void MDIForm1::addWindow(WindowId id, platform::WindowFactory factory, const QStringList& activeEntries)
+void MDIForm1::addWindow(const WindowId& id, platform::WindowFactory factory, const platform::WindowRules& rules)
 {
-    windows_->setFactory(id, std::move(factory), activeEntries);
+    windows_->setFactory(id, std::move(factory), rules);
 }
+
+QStringList MDIForm1::unknownWindowNames() const { return windows_->unknownNames(); }
 
 void MDIForm1::runEntry(const QString& entry)
 {
@@ -279,7 +282,7 @@ BudgetWatch& MDIForm1::budgetWatch()
     return *watch_;
 }
 
-QString MDIForm1::budgetBecameCurrent(std::initializer_list<WindowId> windowsToClose)
+QString MDIForm1::budgetBecameCurrent(const QList<WindowId>& windowsToClose)
 {
     budgetWatch().budgetOpened();
     showOpenBudgetTools();
@@ -291,9 +294,9 @@ QString MDIForm1::budgetBecameCurrent(std::initializer_list<WindowId> windowsToC
         problem = error.description();
     }
     setWindowTitle(QStringLiteral("Budgora [ ") + session_.budgetPath + QStringLiteral(" ]"));
-    for (const WindowId id : windowsToClose)
+    for (const WindowId& id : windowsToClose)
         closeWindow(id);
-    showWindow(WindowId::ExpenseEntry);
+    showWindow(budgetWindows().shown);
     return problem;
 }
 
@@ -339,8 +342,7 @@ void MDIForm1::NouvelleBase()
         platform::dialogs().information(this, InformationTitle, QString::fromStdString(error.what()));
         return;
     }
-    const QString problem = budgetBecameCurrent(
-        {WindowId::Search, WindowId::Results, WindowId::ExpenseEntry, WindowId::ManualPlanning});
+    const QString problem = budgetBecameCurrent(budgetWindows().closedWhenCreated);
     busy.reset();
     frmWizard wizard(this, this);
     platform::dialogs().runModal(wizard);
@@ -380,8 +382,7 @@ bool MDIForm1::openBudgetFile(const QString& path)
                                     InformationTitle, QString::fromLatin1(budget::NotABudgetMessage));
         return false;
     }
-    const QString problem = budgetBecameCurrent({WindowId::Search, WindowId::Results, WindowId::ExpenseEntry,
-                                                 WindowId::FollowUp, WindowId::ManualPlanning});
+    const QString problem = budgetBecameCurrent(budgetWindows().closedWhenOpened);
     offerBudgetCommands();
     busy.reset();
     reportOptionsProblem(problem);
@@ -400,7 +401,7 @@ bool MDIForm1::openBudgetAtStartUp(const QString& path)
     }
     budgetWatch().budgetOpened();
     showOpenBudgetTools();
-    windows_->open(WindowId::ExpenseEntry, true);
+    windows_->open(budgetWindows().shown, true);
     setWindowTitle(QStringLiteral("Budgora [ ") + session_.budgetPath + QStringLiteral(" ]"));
     offerBudgetCommands();
     return true;
@@ -466,5 +467,6 @@ void MDIForm1::showWindow(WindowId id) { windows_->open(id, false); }
 void MDIForm1::hideWindow(WindowId id) { windows_->hide(id); }
 void MDIForm1::closeWindow(WindowId id) { windows_->close(id); }
 QWidget* MDIForm1::ensureWindow(WindowId id) { return windows_->build(id); }
+WindowId MDIForm1::windowOffering(platform::Offer offer) const { return windows_->offering(offer); }
 
 } // namespace app

@@ -46,6 +46,7 @@ public:
     void hideWindow(platform::WindowId id) override;
     void closeWindow(platform::WindowId id) override;
     QWidget* ensureWindow(platform::WindowId id) override;
+    platform::WindowId windowOffering(platform::Offer offer) const override;
     // An entry without a command stays disabled whatever is asked.
     void setMenuEnabled(const QString& objectName, bool enabled) override;
     void setMenuVisible(const QString& objectName, bool visible) override;
@@ -59,8 +60,11 @@ public:
     QWidget* mainWidget() override { return this; }
 
     // platform::Registry
-    void addWindow(platform::WindowId id, platform::WindowFactory factory,
-                   const QStringList& activeEntries = {}) override;
+    void addWindow(const platform::WindowId& id, platform::WindowFactory factory,
+                   const platform::WindowRules& rules = {}) override;
+    // The windows that a registered window's rules name but that no
+    // subsystem registered (none when the subsystems agree on their names).
+    QStringList unknownWindowNames() const;
     void addCommand(const QString& entry, platform::Command command) override;
 
     // File commands.
@@ -106,7 +110,7 @@ private:
     void showOpenBudgetTools();
     // What every successful create or open does; returns the reason when
     // the options file could not be written, else the empty text.
-    QString budgetBecameCurrent(std::initializer_list<platform::WindowId> windowsToClose);
+    QString budgetBecameCurrent(const QList<platform::WindowId>& windowsToClose);
     void offerBudgetCommands();
     void reportOptionsProblem(const QString& problem);
     void syncFieldChecks();

@@ -15,4 +15,15 @@ void installSubsystems(platform::Registry& registry, platform::Session& session)
     income::install(registry, session);
 }
 
+const BudgetWindows& budgetWindows()
+{
+    static const BudgetWindows windows{
+        {search::SearchWindow, search::ResultsWindow, expenses::EntryWindow, planning::ManualPlanningWindow},
+        {search::SearchWindow, search::ResultsWindow, expenses::EntryWindow, planning::FollowUpWindow,
+         planning::ManualPlanningWindow},
+        expenses::EntryWindow,
+    };
+    return windows;
+}
+
 } // namespace app

@@ -44,6 +44,7 @@ public:
     void hideWindow(platform::WindowId) override {}
     void closeWindow(platform::WindowId) override {}
     QWidget* ensureWindow(platform::WindowId) override { return nullptr; }
+    platform::WindowId windowOffering(platform::Offer) const override { return {}; }
     void setMenuEnabled(const QString&, bool) override {}
     void setMenuVisible(const QString&, bool) override {}
     void popUpMenu(const QString&, QPoint) override {}

@@ -1,5 +1,6 @@
 #include "expenses/Calendrier.h"
 
+#include "expenses/Install.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
 
@@ -14,8 +15,7 @@
 
 namespace expenses {
 
-Calendrier::Calendrier(platform::Workspace& workspace, const platform::Session& session, QWidget* parent)
-    : QWidget(parent), workspace_(workspace), target_(session.calendarTarget)
+Calendrier::Calendrier(platform::Workspace& workspace, QWidget* parent) : QWidget(parent), workspace_(workspace)
 {
     setObjectName(QStringLiteral("Calendrier"));
     setWindowFlags(Qt::FramelessWindowHint);
@@ -30,16 +30,7 @@ Calendrier::Calendrier(platform::Workspace& workspace, const platform::Session& 
     const QSize designed(platform::twipsToPixels(4515), platform::twipsToPixels(2385));
     setFixedSize(calendar_->sizeHint().expandedTo(designed));
 
-    QDate date = platform::today();
-    if (const platform::CalendarClient* field = client()) {
-        if (field->calendarDate().isValid())
-            date = field->calendarDate();
-    }
-    {
-        const QSignalBlocker blocker(calendar_);
-        calendar_->setSelectedDate(date);
-        calendar_->setCurrentPage(date.year(), date.month());
-    }
+    showDate(platform::today());
 
     connect(calendar_, &QCalendarWidget::selectionChanged, this, &Calendrier::dateChanged);
     connect(calendar_, &QCalendarWidget::currentPageChanged, this, &Calendrier::pageChanged);
@@ -51,36 +42,22 @@ Calendrier::Calendrier(platform::Workspace& workspace, const platform::Session& 
         child->installEventFilter(this);
 }
 
-platform::WindowId Calendrier::targetWindow(platform::CalendarTarget target)
+void Calendrier::showDate(QDate date)
 {
-    switch (target) {
-    case platform::CalendarTarget::Search:
-        return platform::WindowId::Search;
-    case platform::CalendarTarget::Income:
-        return platform::WindowId::Income;
-    case platform::CalendarTarget::ExpenseEntry:
-        break;
-    }
-    return platform::WindowId::ExpenseEntry;
+    const QSignalBlocker blocker(calendar_);
+    calendar_->setSelectedDate(date);
+    calendar_->setCurrentPage(date.year(), date.month());
 }
 
-std::optional<QPoint> Calendrier::openingPosition(platform::CalendarTarget target)
+void Calendrier::serve(platform::CalendarClient& client)
 {
-    switch (target) {
-    case platform::CalendarTarget::ExpenseEntry:
-        return QPoint(platform::twipsToPixels(3800), platform::twipsToPixels(2300));
-    case platform::CalendarTarget::Search:
-        return QPoint(platform::twipsToPixels(5500), platform::twipsToPixels(2000));
-    case platform::CalendarTarget::Income:
-        return QPoint(platform::twipsToPixels(5800), platform::twipsToPixels(2800));
-    }
-    return std::nullopt;
+    client_ = &client;
+    clientWindow_ = dynamic_cast<QObject*>(&client);
+    const QDate date = client.calendarDate();
+    showDate(date.isValid() ? date : platform::today());
 }
 
-platform::CalendarClient* Calendrier::client() const
-{
-    return dynamic_cast<platform::CalendarClient*>(workspace_.findWindow(targetWindow(target_)));
-}
+platform::CalendarClient* Calendrier::client() const { return clientWindow_ ? client_ : nullptr; }
 
 void Calendrier::showEvent(QShowEvent* event)
 {
@@ -88,7 +65,8 @@ void Calendrier::showEvent(QShowEvent* event)
     if (placed_)
         return;
     placed_ = true;
-    if (const std::optional<QPoint> position = openingPosition(target_)) {
+    const platform::CalendarClient* field = client();
+    if (const std::optional<QPoint> position = field ? field->calendarPosition() : std::nullopt) {
         // Inside the main window the pop-up is framed by its sub-window.
         QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
         frame->move(*position);
@@ -119,7 +97,7 @@ void Calendrier::closeSoon()
         return;
     closing_ = true;
     // Closing destroys the pop-up: leave the event that asked for it first.
-    QTimer::singleShot(0, this, [this] { workspace_.closeWindow(platform::WindowId::Calendar); });
+    QTimer::singleShot(0, this, [this] { workspace_.closeWindow(CalendarWindow); });
 }
 
 bool Calendrier::eventFilter(QObject* watched, QEvent* event)

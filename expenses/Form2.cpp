@@ -8,6 +8,7 @@
 #include "platform/AmountEdit.h"
 #include "platform/NamedControls.h"
 #include "platform/Services.h"
+#include "platform/Twips.h"
 #include "platform/UserDialogs.h"
 
 #include <QComboBox>
@@ -77,9 +78,6 @@ void Form2::showEvent(QShowEvent* event)
 void Form2::activated()
 {
     try {
-        workspace_.closeWindow(platform::WindowId::ManualPlanning);
-        workspace_.closeWindow(platform::WindowId::Income);
-        workspace_.closeWindow(platform::WindowId::Results);
         workspace_.setMenuEnabled(QStringLiteral("Exporter"), true);
         workspace_.setMenuVisible(QStringLiteral("Tableau"), false);
         if (heading_->text() != NewExpense)
@@ -188,6 +186,11 @@ QDate Form2::calendarDate() const
 
 void Form2::setCalendarDate(QDate date) { FillPurchaseDates(date); }
 
+std::optional<QPoint> Form2::calendarPosition() const
+{
+    return QPoint(platform::twipsToPixels(3800), platform::twipsToPixels(2300));
+}
+
 void Form2::dateTypeChosen(int index)
 {
     if (purchaseDate_->currentText().isEmpty() || index < 0 || index >= budget::DateTypes().size())
@@ -201,8 +204,7 @@ void Form2::openCalendar()
 {
     if (purchaseDate_->currentText().isEmpty())
         return;
-    session_.calendarTarget = platform::CalendarTarget::ExpenseEntry;
-    workspace_.showWindow(platform::WindowId::Calendar);
+    workspace_.showCalendarFor(*this);
 }
 
 } // namespace expenses

@@ -58,12 +58,13 @@ public:
     // Shows a stored expense for modification: the next save replaces it.
     void loadExpenseForModification(const budget::FoundExpense& expense) override;
 
-    // Closes the windows that may not stay open beside it and brings the
-    // menus and the status line up to date. The entries of its own commands
-    // are enabled by the main window while it is active (see install).
+    // Brings the menus and the status line up to date. The main window
+    // closes the windows that may not stay open beside it and enables the
+    // entries of its own commands while it is active (see install).
     void activated() override;
     QDate calendarDate() const override;
     void setCalendarDate(QDate date) override;
+    std::optional<QPoint> calendarPosition() const override;
 
     // The window has one size, the one its controls need in the fonts of the
     // moment: its frame inside the main window never cuts it.

@@ -9,14 +9,12 @@ namespace expenses {
 
 namespace {
 
-using platform::WindowId;
-
 // A command of the entry window's menu entries: it acts on the window when
 // one exists and does nothing otherwise.
 platform::Command onEntryWindow(void (Form2::*command)())
 {
     return [command](platform::Workspace& workspace) {
-        if (auto* form = qobject_cast<Form2*>(workspace.findWindow(WindowId::ExpenseEntry)))
+        if (auto* form = qobject_cast<Form2*>(workspace.findWindow(EntryWindow)))
             (form->*command)();
     };
 }
@@ -25,12 +23,17 @@ platform::Command onEntryWindow(void (Form2::*command)())
 
 void install(platform::Registry& registry, platform::Session& session)
 {
+    // In use, the entry window closes the manual planning, the income and the results windows.
     registry.addWindow(
-        WindowId::ExpenseEntry, [&session](platform::Workspace& workspace) { return new Form2(workspace, session); },
-        {QStringLiteral("Calendrier1"), QStringLiteral("Categories"), QStringLiteral("ModePaiement"),
-         QStringLiteral("Sauvegarder")});
-    registry.addWindow(WindowId::Calendar,
-                       [&session](platform::Workspace& workspace) { return new Calendrier(workspace, session); });
+        EntryWindow, [&session](platform::Workspace& workspace) { return new Form2(workspace, session); },
+        platform::WindowRules()
+            .enabling({QStringLiteral("Calendrier1"), QStringLiteral("Categories"), QStringLiteral("ModePaiement"),
+                       QStringLiteral("Sauvegarder")})
+            .closing({QStringLiteral("ManualPlanning"), QStringLiteral("Income"), QStringLiteral("Results")})
+            .offering(platform::Offer::ExpenseEditing));
+    registry.addWindow(
+        CalendarWindow, [](platform::Workspace& workspace) { return new Calendrier(workspace); },
+        platform::WindowRules().offering(platform::Offer::Calendar));
 
     // The entry window takes the place of the search results. The search
     // window is hidden, unless the expenses changed since it was last active:
@@ -38,9 +41,9 @@ void install(platform::Registry& registry, platform::Session& session)
     registry.addCommand(QStringLiteral("AfficherDep"), [](platform::Workspace& workspace) {
         const platform::BusyCursor busy;
         if (!workspace.refreshSearchListsIfStale())
-            workspace.hideWindow(WindowId::Search);
-        workspace.closeWindow(WindowId::Results);
-        workspace.showWindow(WindowId::ExpenseEntry);
+            workspace.hideWindow(QStringLiteral("Search"));
+        workspace.closeWindow(QStringLiteral("Results"));
+        workspace.showWindow(EntryWindow);
     });
     registry.addCommand(QStringLiteral("AjouterCategorie"), onEntryWindow(&Form2::AjouterCategorie));
     registry.addCommand(QStringLiteral("EffacerCategorie"), onEntryWindow(&Form2::EffacerCategorie));

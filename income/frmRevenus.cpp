@@ -6,6 +6,7 @@
 #include "platform/AmountEdit.h"
 #include "platform/NamedControls.h"
 #include "platform/Services.h"
+#include "platform/Twips.h"
 #include "platform/UserDialogs.h"
 
 #include <QEvent>
@@ -34,13 +35,6 @@ frmRevenus::frmRevenus(platform::Workspace& workspace, platform::Session& sessio
     setMouseTracking(true);
     // A fixed frame with a title and no window buttons inside the main window.
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-
-    using platform::WindowId;
-    workspace_.hideWindow(WindowId::ExpenseEntry);
-    workspace_.hideWindow(WindowId::Search);
-    workspace_.closeWindow(WindowId::Results);
-    workspace_.closeWindow(WindowId::AutoPlanning);
-    workspace_.closeWindow(WindowId::ManualPlanning);
 
     model_ = new IncomeModel(session_, this);
     buildControls();
@@ -165,10 +159,11 @@ void frmRevenus::erase()
     source_->setFocus();
 }
 
-void frmRevenus::openCalendar()
+void frmRevenus::openCalendar() { workspace_.showCalendarFor(*this); }
+
+std::optional<QPoint> frmRevenus::calendarPosition() const
 {
-    session_.calendarTarget = platform::CalendarTarget::Income;
-    workspace_.showWindow(platform::WindowId::Calendar);
+    return QPoint(platform::twipsToPixels(5800), platform::twipsToPixels(2800));
 }
 
 void frmRevenus::reportFailure(const QString& title, const QString& description)

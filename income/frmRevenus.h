@@ -40,8 +40,8 @@ class IncomeModel;
 class frmRevenus : public QWidget, public platform::WorkingWindow, public platform::CalendarClient {
     Q_OBJECT
 public:
-    // Hides the entry and search windows, closes the results and the planning
-    // windows, and lists the month's income; a refusal of the budget is thrown.
+    // Lists the month's income; a refusal of the budget is thrown. (The main
+    // window first hides or closes the other windows, see install.)
     frmRevenus(platform::Workspace& workspace, platform::Session& session, QWidget* parent = nullptr);
 
     ListingMode mode() const { return mode_; }
@@ -59,6 +59,7 @@ public:
 
     QDate calendarDate() const override { return date_; }
     void setCalendarDate(QDate date) override;
+    std::optional<QPoint> calendarPosition() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "budget/Dates.h"
 #include "budget/Planning.h"
+#include "planning/Install.h"
 #include "platform/Session.h"
 #include "planning/Planification.h"
 #include "planning/PlanningControls.h"
@@ -152,16 +153,16 @@ QWidget* Automatique::finish()
     // The workspace outlives this window, which goes once control returns
     // to the event loop.
     platform::Workspace& workspace = workspace_;
-    const bool planningWasOpen = workspace.findWindow(platform::WindowId::ManualPlanning) != nullptr;
+    const bool planningWasOpen = workspace.findWindow(ManualPlanningWindow) != nullptr;
     try {
         // A new planning window reads, totals and records the new planning as it opens.
-        workspace.showWindow(platform::WindowId::ManualPlanning);
+        workspace.showWindow(ManualPlanningWindow);
     } catch (const std::exception& error) {
         platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok, ErrorTitle,
                                     describe(error));
     }
-    workspace.closeWindow(platform::WindowId::AutoPlanning);
-    auto* planning = qobject_cast<Planification*>(workspace.findWindow(platform::WindowId::ManualPlanning));
+    workspace.closeWindow(AutoPlanningWindow);
+    auto* planning = qobject_cast<Planification*>(workspace.findWindow(ManualPlanningWindow));
     if (planning && planningWasOpen)
         planning->reload();
     return planning ? static_cast<QWidget*>(planning) : workspace.mainWidget();
@@ -183,14 +184,7 @@ void Automatique::activated()
         }
     }
     selectWay(true);
-    workspace_.closeWindow(platform::WindowId::Results);
-    workspace_.closeWindow(platform::WindowId::Income);
-    workspace_.closeWindow(platform::WindowId::ManualPlanning);
-    workspace_.hideWindow(platform::WindowId::Search);
-    workspace_.hideWindow(platform::WindowId::ExpenseEntry);
 }
-
-void Automatique::deactivated() { workspace_.hideWindow(platform::WindowId::AutoPlanning); }
 
 void Automatique::showEvent(QShowEvent* event)
 {

@@ -43,12 +43,10 @@ public:
     // The way from spending as the controls set it.
     SpendingPlan spendingPlan() const;
 
-    // Selects the copy way; closes the search results, the income and the
-    // manual planning windows; hides the search and entry windows. Lists
-    // read for another budget or month are read again.
+    // Selects the copy way; lists read for another budget or month are read
+    // again. (The main window closes and hides the others, and hides this
+    // one when it is left: it keeps its lists and choices; see install.)
     void activated() override;
-    // Hides this window; it keeps its lists and choices.
-    void deactivated() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

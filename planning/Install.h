@@ -8,6 +8,11 @@ struct Session;
 
 namespace planning {
 
+// The names its windows are registered under.
+inline const platform::WindowId ManualPlanningWindow = QStringLiteral("ManualPlanning"); // Planification
+inline const platform::WindowId AutoPlanningWindow = QStringLiteral("AutoPlanning");     // Automatique
+inline const platform::WindowId FollowUpWindow = QStringLiteral("FollowUp");             // SuiviCumul
+
 // Plugs the manual and the automatic monthly-planning windows, the monthly
 // follow-up and the commands of their menu entries (Planif, AutoPlanif,
 // Suivi) into the main window.

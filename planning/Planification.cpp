@@ -178,14 +178,6 @@ void Planification::save()
     showTotals();
 }
 
-void Planification::activated()
-{
-    workspace_.closeWindow(platform::WindowId::Income);
-    workspace_.hideWindow(platform::WindowId::ExpenseEntry);
-}
-
-void Planification::deactivated() { workspace_.closeWindow(platform::WindowId::ManualPlanning); }
-
 void Planification::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -47,10 +47,6 @@ public:
     // BtnEnregistrer: saves the frame into the current row.
     void save();
 
-    // Closes the income window and hides the entry window.
-    void activated() override;
-    // Closes this window: every opening starts afresh.
-    void deactivated() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

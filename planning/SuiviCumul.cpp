@@ -1,6 +1,7 @@
 #include "planning/SuiviCumul.h"
 
 #include "budget/Dates.h"
+#include "planning/Install.h"
 #include "platform/Session.h"
 #include "planning/FollowUpModel.h"
 #include "platform/NamedControls.h"
@@ -45,7 +46,7 @@ SuiviCumul::SuiviCumul(platform::Workspace& workspace, platform::Session& sessio
     // What it shows changed: it discards itself, to be computed afresh.
     connect(&session_.db.notices(), &budget::ChangeNotifier::changed, this, [this](budget::Changes changes) {
         if (changes & FollowUpChanges)
-            workspace_.closeWindow(platform::WindowId::FollowUp);
+            workspace_.closeWindow(FollowUpWindow);
     });
 }
 
@@ -237,22 +238,7 @@ void SuiviCumul::informationMessage(const QString& text)
     platform::dialogs().information(owner, QStringLiteral("Information"), text);
 }
 
-void SuiviCumul::activated()
-{
-    using platform::WindowId;
-    workspace_.closeWindow(WindowId::Results);
-    workspace_.closeWindow(WindowId::ManualPlanning);
-    workspace_.closeWindow(WindowId::AutoPlanning);
-    workspace_.closeWindow(WindowId::Income);
-    workspace_.hideWindow(WindowId::Search);
-    workspace_.hideWindow(WindowId::ExpenseEntry);
-}
-
-void SuiviCumul::deactivated()
-{
-    workspace_.refreshStatusTotals();
-    workspace_.hideWindow(platform::WindowId::FollowUp);
-}
+void SuiviCumul::deactivated() { workspace_.refreshStatusTotals(); }
 
 void SuiviCumul::showEvent(QShowEvent* event)
 {

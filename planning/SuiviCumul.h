@@ -55,7 +55,7 @@ public:
     // What the window shows, for the report.
     FollowUpDisplay display() const;
 
-    void activated() override;
+    // Brings the status line back (the main window then hides this window).
     void deactivated() override;
 
 protected:

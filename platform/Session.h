@@ -22,9 +22,6 @@ struct ColumnFlags {
     bool showCity = true;
 };
 
-// Which date field the calendar pop-up serves.
-enum class CalendarTarget { Search = 0, ExpenseEntry = 1, Income = 2 };
-
 // What the windows of one run share: the current budget and the settings
 // that every window works with. The program makes one and hands it to the
 // main window and to each subsystem as it installs; tests make their own.
@@ -35,7 +32,6 @@ struct Session {
     QString dateFormat = QStringLiteral("YYYY-MM-DD");
     QChar decimalSeparator = QChar('.');
     ColumnFlags columns;
-    CalendarTarget calendarTarget = CalendarTarget::ExpenseEntry;
     std::array<budget::MonthYear, 4> monthWindow{}; // the follow-up's months, the newest first
 
     bool hasBudget() const { return db.isOpen(); }

@@ -5,6 +5,7 @@
 #include "platform/AmountEdit.h"
 #include "platform/NamedControls.h"
 #include "platform/Services.h"
+#include "platform/Twips.h"
 #include "platform/UserDialogs.h"
 #include "search/SearchLogic.h"
 
@@ -338,9 +339,13 @@ void Form1::openCalendar()
 {
     if (allDates_->isChecked())
         return;
-    session_.calendarTarget = platform::CalendarTarget::Search;
     allAmounts_->setFocus();
-    workspace_.showWindow(platform::WindowId::Calendar);
+    workspace_.showCalendarFor(*this);
+}
+
+std::optional<QPoint> Form1::calendarPosition() const
+{
+    return QPoint(platform::twipsToPixels(5500), platform::twipsToPixels(2000));
 }
 
 QDate Form1::calendarDate() const { return searchTo_; }
@@ -361,9 +366,6 @@ void Form1::activated()
 {
     active_ = true;
     raise();
-    workspace_.closeWindow(platform::WindowId::ManualPlanning);
-    workspace_.closeWindow(platform::WindowId::AutoPlanning);
-    workspace_.closeWindow(platform::WindowId::Income);
     workspace_.setMenuVisible(QStringLiteral("Tableau"), false);
     workspace_.setMenuEnabled(QStringLiteral("Exporter"), true);
     workspace_.setMenuEnabled(QStringLiteral("Calendrier2"), !allDates_->isChecked());

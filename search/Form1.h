@@ -78,6 +78,7 @@ public:
     void deactivated() override;
     QDate calendarDate() const override;
     void setCalendarDate(QDate date) override;
+    std::optional<QPoint> calendarPosition() const override;
 
     QSize minimumSizeHint() const override { return sizeHint(); }
 

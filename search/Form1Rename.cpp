@@ -95,7 +95,7 @@ void Form1::listClicked(QListWidget* list, QListWidgetItem* item)
     }
     // The entry window builds its lists afresh when next shown; these lists
     // and the follow-up heard of the rename from the budget.
-    workspace_.closeWindow(platform::WindowId::ExpenseEntry);
+    workspace_.closeWindow(QStringLiteral("ExpenseEntry"));
     endRenaming();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Session.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
+#include "search/Install.h"
 #include "search/ResultsModel.h"
 #include "search/SearchLogic.h"
 
@@ -55,15 +56,15 @@ bool Form3::openResults(const budget::ExpenseQuery& query, const platform::Stati
 {
     budget::SearchResult result = budget::runExpenseSearch(session_.db, query);
     if (result.rowids.empty()) {
-        workspace_.closeWindow(platform::WindowId::Results);
+        workspace_.closeWindow(ResultsWindow);
         return false;
     }
     query_ = query;
     statistics_ = statistics(result.statistics);
     model_->setRows(std::move(result.rowids));
     FormatResultColumns();
-    workspace_.hideWindow(platform::WindowId::Search);
-    workspace_.showWindow(platform::WindowId::Results);
+    workspace_.hideWindow(SearchWindow);
+    workspace_.showWindow(ResultsWindow);
     grid_->setCurrentIndex(model_->index(0, 0));
     focusGrid();
     return true;
@@ -103,9 +104,6 @@ void Form3::activated()
 {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         frame->showMaximized();
-    workspace_.closeWindow(platform::WindowId::Income);
-    workspace_.closeWindow(platform::WindowId::ManualPlanning);
-    workspace_.closeWindow(platform::WindowId::AutoPlanning);
     workspace_.showStatistics(statistics_);
     workspace_.setMenuVisible(QStringLiteral("Tableau"), true);
     workspace_.setMenuEnabled(QStringLiteral("Exporter"), false);
@@ -116,7 +114,6 @@ void Form3::deactivated()
     workspace_.setMenuVisible(QStringLiteral("Tableau"), false);
     workspace_.setMenuEnabled(QStringLiteral("Exporter"), true);
     workspace_.refreshStatusTotals();
-    workspace_.closeWindow(platform::WindowId::Results);
 }
 
 void Form3::closeEvent(QCloseEvent* event)

@@ -17,8 +17,8 @@ class ResultsModel;
 
 // The results window: the found expenses in a read-only grid, maximised in
 // the main window, with the search's statistics in the main window's second
-// status line and the "&Table" menu while it is the active window. It closes
-// itself when it stops being the active one.
+// status line and the "&Table" menu while it is the active window. It is
+// closed when it stops being the active one (its rules, see install).
 //
 // Its sources: Form3.cpp (opening, sorting, columns, activation),
 // Form3Commands.cpp (modify, erase, describe, displayed fields),

@@ -6,6 +6,7 @@
 #include "platform/Session.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
+#include "search/Install.h"
 #include "search/ResultsModel.h"
 #include "search/SearchLogic.h"
 
@@ -29,7 +30,7 @@ void Form3::ModifyActiveExpense()
     platform::dialogs().information(workspace_.mainWidget(), Information,
                                     QStringLiteral("Save this expense to record your changes; until then it stays "
                                                    "as it was."));
-    workspace_.closeWindow(platform::WindowId::Results);
+    workspace_.closeWindow(ResultsWindow);
 }
 
 void Form3::EraseActiveExpense()

@@ -8,6 +8,7 @@
 #include "platform/UserDialogs.h"
 #include "search/ExpenseReport.h"
 #include "search/Form1.h"
+#include "search/Install.h"
 #include "search/ResultsModel.h"
 #include "search/SpreadsheetReports.h"
 
@@ -105,7 +106,7 @@ void Form3::graph()
     QStringList modes;
     budget::ExpenseQuery criteria;
     try {
-        auto* search = qobject_cast<Form1*>(workspace_.ensureWindow(platform::WindowId::Search));
+        auto* search = qobject_cast<Form1*>(workspace_.ensureWindow(SearchWindow));
         if (!search)
             throw std::runtime_error("The search window cannot be opened.");
         const budget::ExpenseQuery checked = search->criteria(true);

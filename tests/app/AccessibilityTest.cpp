@@ -5,6 +5,7 @@
 
 #include "app/MainMenus.h"
 #include "app/MainToolbar.h"
+#include "expenses/Install.h"
 #include "support/QtPrinters.h"
 
 #include <QAbstractButton>
@@ -16,7 +17,6 @@
 #include <gtest/gtest.h>
 
 using app_testing::AppEnvironment;
-using platform::WindowId;
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST(Accessibility, TheEntryWindowsInputsAreNamedByTheirLabelsAndItsButtonsByThe
     auto main = env.makeMainWindow();
     main->show();
     ASSERT_TRUE(main->openBudgetFile(path));
-    QWidget* form = main->findWindow(WindowId::ExpenseEntry);
+    QWidget* form = main->findWindow(expenses::EntryWindow);
     ASSERT_NE(form, nullptr);
     const auto named = [&](const char* name) { return form->findChild<QWidget*>(QString::fromLatin1(name)); };
 

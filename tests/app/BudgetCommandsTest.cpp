@@ -39,7 +39,6 @@ TEST(OpenBudgetSession, PreparesTheSessionAndTheMonthFollowUp)
     addCategory(path, QStringLiteral("Rent"));
     env.writeFile(env.optionsPath(), "[Fields]\r\nDescription=False\r\n");
     platform::Session& s = env.session;
-    s.calendarTarget = platform::CalendarTarget::Income;
 
     app::openBudgetSession(env.session, env.appDir.path() + QStringLiteral("/./home.bgd"));
 
@@ -47,7 +46,6 @@ TEST(OpenBudgetSession, PreparesTheSessionAndTheMonthFollowUp)
     EXPECT_TRUE(s.hasBudget());
     EXPECT_FALSE(s.columns.showDescription);
     EXPECT_TRUE(s.columns.showCategory);
-    EXPECT_EQ(s.calendarTarget, platform::CalendarTarget::ExpenseEntry);
     EXPECT_EQ(s.monthWindow, budget::ComputeMonthWindow(3, 2026));
     const QString marchRows = QStringLiteral(
         "SELECT count(*) FROM Suivi WHERE \"Année\" = 2026 AND Mois = 'MARCH' AND MontMaxMois = 0 AND MontAveMois IS NULL");

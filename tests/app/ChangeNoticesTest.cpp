@@ -5,13 +5,15 @@
 #include "AppFixtures.h"
 
 #include "app/BudgetCommands.h"
-#include "budget/ExpenseSearch.h"
 #include "budget/Expenses.h"
+#include "budget/ExpenseSearch.h"
 #include "budget/Import.h"
 #include "budget/Totals.h"
 #include "expenses/ExpenseSaving.h"
 #include "income/IncomeLogic.h"
+#include "planning/Install.h"
 #include "planning/PlanningLogic.h"
+#include "search/Install.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -21,7 +23,6 @@
 #include <gtest/gtest.h>
 
 using namespace app_testing;
-using platform::WindowId;
 
 namespace {
 
@@ -124,10 +125,10 @@ TEST(ChangeNotices, EachCommittedCommandReachesTheViewsThatShowWhatItChanged)
         // search window and the follow-up (its months moved back), both
         // hidden behind the entry window, and the status line.
         trigger(*main, "AfficherCon");
-        QWidget* search = main->findWindow(WindowId::Search);
+        QWidget* search = main->findWindow(search::SearchWindow);
         ASSERT_NE(search, nullptr);
         trigger(*main, "Suivi");
-        QPointer<QWidget> followUp = main->findWindow(WindowId::FollowUp);
+        QPointer<QWidget> followUp = main->findWindow(planning::FollowUpWindow);
         ASSERT_NE(followUp, nullptr);
         trigger(*main, "AfficherDep");
         ASSERT_FALSE(followUp->isVisible());

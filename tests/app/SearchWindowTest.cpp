@@ -3,7 +3,11 @@
 // commands and renaming from the lists.
 #include "AppFixtures.h"
 
+#include "expenses/Calendrier.h"
+#include "expenses/Install.h"
+#include "income/Install.h"
 #include "platform/AmountEdit.h"
+#include "search/Install.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -143,9 +147,10 @@ TEST_F(SearchWindowTest, TheRangeControlsChangeTheDatesAndTheLists)
 TEST_F(SearchWindowTest, TheCalendarChoosesTheEndDate)
 {
     trigger(*main, "Calendrier2");
-    EXPECT_EQ(env.session.calendarTarget, platform::CalendarTarget::Search);
-    QWidget* calendar = main->findWindow(platform::WindowId::Calendar);
+    QWidget* calendar = main->findWindow(expenses::CalendarWindow);
     ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(qobject_cast<expenses::Calendrier*>(calendar)->client(),
+              dynamic_cast<platform::CalendarClient*>(main->findWindow(search::SearchWindow)));
     calendar->findChild<QCalendarWidget*>()->setSelectedDate(QDate(2026, 2, 10));
     EXPECT_EQ(control<QLineEdit>("MaskAchat")->text(), "2026-02-10");
     EXPECT_EQ(control<QLineEdit>("De")->text(), "2026-02-01");
@@ -233,7 +238,7 @@ TEST_F(SearchWindowTest, ASearchListsTheResultsWithTheirStatistics)
     search();
     ASSERT_NE(grid(), nullptr);
     trigger(*main, "Revenues");
-    QWidget* income = main->findWindow(platform::WindowId::Income);
+    QWidget* income = main->findWindow(income::IncomeWindow);
     ASSERT_NE(income, nullptr);
     EXPECT_FALSE(income->parentWidget()->isMaximized());
 }

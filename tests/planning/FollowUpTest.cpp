@@ -17,7 +17,6 @@
 #include <QTableView>
 #include <QUrl>
 
-using platform::WindowId;
 
 namespace {
 
@@ -82,7 +81,7 @@ protected:
         planning::install(workspace, session);
         showWorkspace();
         ASSERT_TRUE(workspace.runCommand(QStringLiteral("Suivi")));
-        form = qobject_cast<planning::SuiviCumul*>(workspace.findWindow(WindowId::FollowUp));
+        form = qobject_cast<planning::SuiviCumul*>(workspace.findWindow(planning::FollowUpWindow));
         ASSERT_NE(form, nullptr);
         grid = testing_support::namedChild<QTableView>(form, "Grid1");
         bar = testing_support::namedChild<QScrollBar>(form, "HScroll1");
@@ -225,14 +224,14 @@ TEST_F(FollowUpTest, HidesWhenLeftKeepsItsMonthsAndGoesBackToTodayOnceGone)
 {
     open();
     scrollTo(1);
-    form->deactivated();
+    workspace.area.setActiveSubWindow(nullptr); // another window in use
     EXPECT_TRUE(workspace.requests.contains(QStringLiteral("hideWindow:FollowUp")));
     EXPECT_GE(workspace.count(QStringLiteral("refreshStatusTotals")), 1);
     ASSERT_TRUE(workspace.runCommand(QStringLiteral("Suivi")));
-    EXPECT_EQ(workspace.findWindow(WindowId::FollowUp), form);
+    EXPECT_EQ(workspace.findWindow(planning::FollowUpWindow), form);
     EXPECT_EQ(labels("Label3", 4).last(), "DECEMBER 2025");
 
-    workspace.closeWindow(WindowId::FollowUp);
+    workspace.closeWindow(planning::FollowUpWindow);
     settle();
     EXPECT_EQ(session.monthWindow, budget::ComputeMonthWindow(1, 2026));
 }
@@ -242,7 +241,7 @@ TEST_F(FollowUpTest, TheMenuRefusesABudgetWithoutExpense)
     exec(QStringLiteral("DELETE FROM \"Dépenses\""));
     planning::install(workspace, session);
     ASSERT_TRUE(workspace.runCommand(QStringLiteral("Suivi")));
-    EXPECT_EQ(workspace.findWindow(WindowId::FollowUp), nullptr);
+    EXPECT_EQ(workspace.findWindow(planning::FollowUpWindow), nullptr);
     ASSERT_NE(dialogs.last(), nullptr);
     EXPECT_EQ(dialogs.last()->title, "Information");
     EXPECT_EQ(dialogs.last()->text,

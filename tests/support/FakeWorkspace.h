@@ -39,6 +39,9 @@ public:
     void hideWindow(platform::WindowId id) override;
     void closeWindow(platform::WindowId id) override;
     QWidget* ensureWindow(platform::WindowId id) override;
+    platform::WindowId windowOffering(platform::Offer offer) const override;
+    // Notes the client; without a registered calendar, records "showWindow:Calendar".
+    void showCalendarFor(platform::CalendarClient& client) override;
     void setMenuEnabled(const QString& objectName, bool enabled) override;
     void setMenuVisible(const QString& objectName, bool visible) override;
     void popUpMenu(const QString& objectName, QPoint globalPosition) override;
@@ -52,7 +55,8 @@ public:
     void saveOptions() override;
     QWidget* mainWidget() override { return &area; }
 
-    void addWindow(platform::WindowId id, platform::WindowFactory factory, const QStringList& activeEntries = {}) override;
+    void addWindow(const platform::WindowId& id, platform::WindowFactory factory,
+                   const platform::WindowRules& rules = {}) override;
     void addCommand(const QString& entry, platform::Command command) override;
     // Runs the command registered for a menu entry; false when there is none.
     bool runCommand(const QString& entry);
@@ -62,6 +66,7 @@ public:
 
     QMdiArea area;
     std::map<platform::WindowId, platform::WindowFactory> factories;
+    std::map<platform::WindowId, platform::WindowRules> rules;
     std::map<platform::WindowId, QStringList> activeEntries;
     std::map<QString, platform::Command> commands;
     std::map<platform::WindowId, QPointer<QMdiSubWindow>> windows;
@@ -75,12 +80,15 @@ public:
     bool statisticsShown = false;
     // The expenses changed since the (stand-in) search lists were refreshed by AfficherDep's rule.
     bool searchListsStale = false;
+    // The window the calendar was last asked for.
+    platform::CalendarClient* calendarClient = nullptr;
 
 private:
     void setActiveEntries(QWidget* window, bool enabled);
+    // The id a hosted window is known by; empty for none.
+    platform::WindowId idOf(QWidget* window) const;
     void budgetChanged(budget::Changes changes);
 };
 
-QString windowName(platform::WindowId id);
 
 } // namespace testing_support
