@@ -109,7 +109,7 @@ MDIForm1::MDIForm1(platform::Session& session, QWidget* parent)
     // The totals follow every committed change of the expenses or income.
     connect(&session_.db.notices(), &budget::ChangeNotifier::changed, this, [this](budget::Changes changes) {
         if (changes & (budget::Change::Expenses | budget::Change::Income | budget::Change::WholeBudget))
-            RefreshStatusTotals();
+            refreshStatusTotals();
     });
 
     buildMenus();
@@ -246,7 +246,7 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MDIForm1::RefreshStatusTotals()
+void MDIForm1::refreshStatusTotals()
 {
     const QDate today = platform::today();
     // Called from every window's activation and deactivation: a budget whose

@@ -51,7 +51,8 @@ public:
     void setMenuEnabled(const QString& objectName, bool enabled) override;
     void setMenuVisible(const QString& objectName, bool visible) override;
     void popUpMenu(const QString& objectName, QPoint globalPosition) override;
-    void refreshStatusTotals() override { RefreshStatusTotals(); }
+    // The status line of yearly and monthly totals; hides the search statistics.
+    void refreshStatusTotals() override;
     void showStatusLine(const QString& text) override;
     void showStatistics(const platform::StatisticsTexts& texts) override;
     void clearToolbarHighlight() override;
@@ -81,9 +82,6 @@ public:
     void showWizard();
     void Propos();
     void visit();
-
-    // The status line of yearly and monthly totals; hides the search statistics.
-    void RefreshStatusTotals();
 
     // Stores the placement, compacts the budget, closes help and ends the
     // program. Runs once.

@@ -108,7 +108,7 @@ const char* const BareWhere[] = {
     " WHERE Description LIKE '%pizza%'",
 };
 
-// ------------------------------------------------------------ RefreshSearchLists
+// ------------------------------------------------------------ the search lists
 
 void SearchLists(benchmark::State& state)
 {

@@ -7,7 +7,7 @@ namespace platform {
 void Workspace::refreshSearchLists()
 {
     if (auto* owner = dynamic_cast<SearchListsOwner*>(ensureWindow(windowOffering(Offer::SearchLists))))
-        owner->RefreshSearchLists();
+        owner->refillLists();
 }
 
 bool Workspace::refreshSearchListsIfStale()

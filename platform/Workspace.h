@@ -123,7 +123,8 @@ public:
 class SearchListsOwner {
 public:
     virtual ~SearchListsOwner() = default;
-    virtual void RefreshSearchLists() = 0;
+    // Fills the lists again from the criteria and the budget.
+    virtual void refillLists() = 0;
     // Refreshes the lists when they went stale (see Workspace); false otherwise.
     virtual bool refreshListsIfStale() = 0;
 };

@@ -170,7 +170,7 @@ void Form1::RecomputeSearchRange()
         searchTo_ = *end;
     searchFrom_ = searchRangeStart(searchTo_, selectedRange(), selectedCount());
     from_->setText(budget::formatDate(searchFrom_, session_.dateFormat));
-    RefreshSearchLists();
+    refillLists();
 }
 
 void Form1::counterMoved(int option)
@@ -197,7 +197,7 @@ void Form1::allDatesToggled(bool checked)
         std::tie(searchFrom_, searchTo_) = *savedRange_;
         savedRange_.reset();
     }
-    RefreshSearchLists();
+    refillLists();
 }
 
 void Form1::allAmountsToggled(bool checked)
@@ -205,7 +205,7 @@ void Form1::allAmountsToggled(bool checked)
     lowest_->setEnabled(!checked);
     highest_->setEnabled(!checked);
     if (checked)
-        RefreshSearchLists();
+        refillLists();
     else
         lowest_->setFocus();
 }
@@ -224,7 +224,7 @@ void Form1::checkAmountOrder()
         highest_->setFocus();
         return;
     }
-    RefreshSearchLists();
+    refillLists();
 }
 
 void Form1::keywordLeft()
@@ -232,7 +232,7 @@ void Form1::keywordLeft()
     // Only a changed keyword changes the lists (and clears their checks).
     const QStringList keywords = {description_->text(), store_->text(), city_->text()};
     if (keywords != lastKeywords_)
-        RefreshSearchLists();
+        refillLists();
 }
 
 QStringList Form1::listedCategories() const { return listedNames(categories_); }
@@ -272,7 +272,7 @@ void Form1::showDates()
     to_->setText(budget::formatDate(searchTo_, session_.dateFormat));
 }
 
-void Form1::RefreshSearchLists()
+void Form1::refillLists()
 {
     categories_->clear();
     modes_->clear();
@@ -287,7 +287,7 @@ bool Form1::refreshListsIfStale()
 {
     if (!stale_)
         return false;
-    RefreshSearchLists();
+    refillLists();
     return true;
 }
 
@@ -300,7 +300,7 @@ void Form1::budgetChanged(budget::Changes changes)
     if (!active_)
         stale_ = true;
     try {
-        RefreshSearchLists();
+        refillLists();
     } catch (const std::exception& error) {
         QWidget* owner = isVisible() ? static_cast<QWidget*>(this) : workspace_.mainWidget();
         platform::dialogs().information(owner, Information, QString::fromStdString(error.what()));

@@ -52,7 +52,7 @@ public:
     // the budget is thrown.
     Form1(platform::Workspace& workspace, platform::Session& session, QWidget* parent = nullptr);
 
-    void RefreshSearchLists() override;
+    void refillLists() override;
     bool refreshListsIfStale() override;
     // Whether the expenses changed since the window was last the active one.
     bool listsStale() const { return stale_; }

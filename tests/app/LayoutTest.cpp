@@ -93,7 +93,7 @@ protected:
         form = main->findWindow(expenses::EntryWindow);
         ASSERT_NE(form, nullptr);
         form->findChild<QLabel*>(QStringLiteral("Label1"))->setText(QStringLiteral("Expense modification"));
-        main->RefreshStatusTotals();
+        main->refreshStatusTotals();
     }
 
     // Shows `window` and adds what it gets wrong, under `name`.

@@ -201,7 +201,7 @@ TEST_F(SearchReportsTest, TheGraphTakesTheFirst25Categories)
         }
     }
     // 30 categories: Car, Food, K01 to K27, Rent.
-    qobject_cast<search::Form1*>(form)->RefreshSearchLists();
+    qobject_cast<search::Form1*>(form)->refillLists();
     auto* list = namedChild<QListWidget>(form, "List1");
     ASSERT_EQ(list->count(), 30);
     search();

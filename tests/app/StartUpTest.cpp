@@ -153,7 +153,7 @@ TEST(StartUp, ReopensTheRememberedBudgetAndShowsItsTotals)
 
     auto* status2 = main->findChild<QWidget*>(QStringLiteral("Status2"));
     status2->show();
-    main->RefreshStatusTotals();
+    main->refreshStatusTotals();
     const auto* label1 = main->findChild<QWidget*>(QStringLiteral("Status1"))->findChild<QLabel*>(QStringLiteral("Label1"));
     EXPECT_EQ(label1->text(), QStringLiteral("Yearly expenses / income : 1080.00$ / 2000.00$         "
                                              "Expenses / income of MARCH : 60.00$ / 0.00$"));
