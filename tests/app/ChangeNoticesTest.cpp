@@ -13,6 +13,7 @@
 #include "income/IncomeLogic.h"
 #include "planning/Install.h"
 #include "planning/PlanningLogic.h"
+#include "search/Form1.h"
 #include "search/Install.h"
 
 #include <QFrame>
@@ -155,6 +156,44 @@ TEST(ChangeNotices, EachCommittedCommandReachesTheViewsThatShowWhatItChanged)
         EXPECT_EQ(followUp.isNull(), command.reached.followUp);
         EXPECT_EQ(session.monthWindow == budget::ComputeMonthWindow(3, 2026), command.reached.followUp);
     }
+}
+
+TEST(ChangeNotices, TheSearchListsGoStaleOnlyWhileAnotherWindowIsInUse)
+{
+    AppEnvironment env;
+    std::unique_ptr<app::MDIForm1> main =
+        openInMainWindow(env, QStringLiteral("stale.bgd"),
+                         QStringLiteral("INSERT INTO \"Dépenses\" VALUES ('Food', '2026-03-02', 100, 'Cash', NULL, NULL, "
+                                        "NULL);"));
+    ASSERT_NE(main, nullptr);
+    const auto addExpense = [&](const char* category) {
+        env.session.db.prepare(QStringLiteral("INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant) "
+                                              "VALUES (?1, '2026-03-03', 100)"))
+            .bindAll(QString::fromLatin1(category))
+            .run();
+    };
+    trigger(*main, "AfficherCon");
+    auto* search = qobject_cast<search::Form1*>(main->findWindow(search::SearchWindow));
+    ASSERT_NE(search, nullptr);
+
+    // Under the eyes of the user: refreshed, not stale.
+    addExpense("Books");
+    EXPECT_TRUE(search->listedCategories().contains("Books"));
+    EXPECT_FALSE(search->listsStale());
+
+    // Behind the entry window: refreshed and stale, so that showing the entry
+    // window again refreshes the lists rather than hiding the search window.
+    trigger(*main, "AfficherDep");
+    addExpense("Games");
+    EXPECT_TRUE(search->listedCategories().contains("Games"));
+    EXPECT_TRUE(search->listsStale());
+    platform::Workspace& workspace = *main;
+    EXPECT_TRUE(workspace.refreshSearchListsIfStale());
+
+    // Until it is the active window again.
+    trigger(*main, "AfficherCon");
+    EXPECT_FALSE(search->listsStale());
+    EXPECT_FALSE(workspace.refreshSearchListsIfStale());
 }
 
 } // namespace
