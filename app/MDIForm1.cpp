@@ -33,6 +33,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <optional>
 
 namespace app {
@@ -249,14 +250,17 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
 void MDIForm1::refreshStatusTotals()
 {
     const QDate today = platform::today();
-    // Called from every window's activation and deactivation: a budget whose
-    // sums cannot be read (damaged, or too slow to answer) shows the reason
-    // in place of figures rather than throwing out of an event handler.
+    // Called from every window's activation and deactivation and from the
+    // budget's change notices: a budget whose sums cannot be read (damaged,
+    // or too slow to answer) shows the reason in place of figures rather
+    // than throwing out of an event handler or a notice.
     try {
         status_->showTotals(
             statusLineText(budget::computeStatusTotals(session_.db, today), today, session_.decimalSeparator));
     } catch (const budget::DbError& error) {
         status_->showTotals(error.description());
+    } catch (const std::exception& error) {
+        status_->showTotals(QString::fromStdString(error.what()));
     }
 }
 
