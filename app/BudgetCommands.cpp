@@ -5,7 +5,7 @@
 #include "budget/BudgetLock.h"
 #include "budget/Dates.h"
 #include "budget/Planning.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/Services.h"
 
 #include <QFileInfo>
@@ -26,12 +26,12 @@ QString comparablePath(const QString& path)
 
 // What opening does once the budget is locked: `lock` is the new budget's,
 // or nothing when the budget is the current one, whose lock then stays.
-void becomeCurrent(budget::Session& s, const QString& fullPath, std::optional<budget::BudgetLock> lock)
+void becomeCurrent(platform::Session& s, const QString& fullPath, std::optional<budget::BudgetLock> lock)
 {
     const QDate today = platform::today();
 
     budget::Database db = budget::openBudget(fullPath);
-    const budget::ColumnFlags columns = readColumnFlags();
+    const platform::ColumnFlags columns = readColumnFlags();
     const auto monthWindow = budget::ComputeMonthWindow(today.month(), today.year());
     // A budget that cannot be written opens for reading, without the
     // month's follow-up rows (the follow-up shows the month without a
@@ -52,14 +52,12 @@ void becomeCurrent(budget::Session& s, const QString& fullPath, std::optional<bu
         s.lock = std::move(*lock); // and its lock released after it
     s.budgetPath = fullPath;
     s.columns = columns;
-    s.searchListsStale = false;
-    s.calendarTarget = budget::CalendarTarget::ExpenseEntry;
     s.monthWindow = monthWindow;
 }
 
 } // namespace
 
-void openBudgetSession(budget::Session& s, const QString& path)
+void openBudgetSession(platform::Session& s, const QString& path)
 {
     budget::requireUsablePath(path); // before the lock file is named after it
     const QString fullPath = QFileInfo(path).absoluteFilePath();
@@ -69,12 +67,12 @@ void openBudgetSession(budget::Session& s, const QString& path)
     becomeCurrent(s, fullPath, std::move(lock));
 }
 
-bool isCurrentBudgetFile(const budget::Session& s, const QString& path)
+bool isCurrentBudgetFile(const platform::Session& s, const QString& path)
 {
     return s.hasBudget() && !s.budgetPath.isEmpty() && comparablePath(path) == comparablePath(s.budgetPath);
 }
 
-void createBudgetSession(budget::Session& session, const QString& path)
+void createBudgetSession(platform::Session& session, const QString& path)
 {
     if (isCurrentBudgetFile(session, path))
         throw budget::DbError(

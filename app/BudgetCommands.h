@@ -1,6 +1,6 @@
 #pragma once
 
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "budget/Totals.h"
 
 #include <QChar>
@@ -12,17 +12,16 @@ namespace app {
 // Makes the budget at `path` the current one: locks it against other
 // Budgoras (budget::BudgetInUse when one has it; the session's lock tells
 // when no lock could be made), opens it, reads the field flags from the
-// options file, points the calendar at the entry window, sets the
-// follow-up's months and gives the current month its follow-up rows. A
-// read-only budget opens without them; a writable budget that cannot take
+// options file, sets the follow-up's months and gives the current month
+// its follow-up rows. A read-only budget opens without them; a writable budget that cannot take
 // them (a full disk) is refused with budget::OpenRefusal, which says why.
 // Opening the current budget again keeps its lock. The session changes
 // only when every step succeeded; a failure throws (budget::DbError or
 // OptionsError) and leaves the previous budget wholly current.
-void openBudgetSession(budget::Session& session, const QString& path);
+void openBudgetSession(platform::Session& session, const QString& path);
 
 // True when `path` names the file of the budget that is open now.
-bool isCurrentBudgetFile(const budget::Session& session, const QString& path);
+bool isCurrentBudgetFile(const platform::Session& session, const QString& path);
 
 // Creates a new budget at `path` (budget::writeNewBudget) and makes it
 // current (openBudgetSession).
@@ -30,7 +29,7 @@ bool isCurrentBudgetFile(const budget::Session& session, const QString& path);
 // Budgora; the options file's field flags are checked before an existing
 // file is replaced. Throws
 // budget::DbError or OptionsError; the previous budget then stays current.
-void createBudgetSession(budget::Session& session, const QString& path);
+void createBudgetSession(platform::Session& session, const QString& path);
 
 // The status line: yearly and monthly expenses and income.
 QString statusLineText(const budget::StatusTotals& totals, QDate today, QChar decimalSeparator);

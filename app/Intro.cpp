@@ -4,7 +4,7 @@
 #include "app/MDIForm1.h"
 #include "app/StartUp.h"
 #include "app/frmWizard.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/UserDialogs.h"
 #include "platform/Services.h"
 

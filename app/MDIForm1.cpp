@@ -6,6 +6,7 @@
 #include "app/MainToolbar.h"
 #include "app/Options.h"
 #include "app/StatusStrips.h"
+#include "app/Subsystems.h"
 #include "app/WindowPlacement.h"
 #include "app/WorkingWindows.h"
 #include "app/frmAbout.h"
@@ -14,7 +15,7 @@
 #include "budget/Compaction.h"
 #include "budget/BudgetLock.h"
 #include "budget/Dates.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "budget/Totals.h"
 #include "platform/Guarded.h"
 #include "platform/Services.h"
@@ -33,6 +34,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <optional>
 
 namespace app {
@@ -45,14 +47,14 @@ const QString InformationTitle = QStringLiteral("Information");
 const QUrl WebSite(QStringLiteral("https://budgora.example.org/"));
 
 // The field flags and the menu entries that show them.
-const std::array<std::pair<const char*, bool budget::ColumnFlags::*>, 7> FieldEntries = {{
-    {"Categorie", &budget::ColumnFlags::showCategory},
-    {"DateAchat", &budget::ColumnFlags::showDate},
-    {"Montant", &budget::ColumnFlags::showAmount},
-    {"ModeDePaiement", &budget::ColumnFlags::showMode},
-    {"Description", &budget::ColumnFlags::showDescription},
-    {"Commerce", &budget::ColumnFlags::showStore},
-    {"Ville", &budget::ColumnFlags::showCity},
+const std::array<std::pair<const char*, bool platform::ColumnFlags::*>, 7> FieldEntries = {{
+    {"Categorie", &platform::ColumnFlags::showCategory},
+    {"DateAchat", &platform::ColumnFlags::showDate},
+    {"Montant", &platform::ColumnFlags::showAmount},
+    {"ModeDePaiement", &platform::ColumnFlags::showMode},
+    {"Description", &platform::ColumnFlags::showDescription},
+    {"Commerce", &platform::ColumnFlags::showStore},
+    {"Ville", &platform::ColumnFlags::showCity},
 }};
 
 platform::FileDialogRequest budgetFileDialog(const QString& title)
@@ -67,7 +69,7 @@ platform::FileDialogRequest budgetFileDialog(const QString& title)
 
 } // namespace
 
-MDIForm1::MDIForm1(budget::Session& session, QWidget* parent)
+MDIForm1::MDIForm1(platform::Session& session, QWidget* parent)
     : QMainWindow(parent), session_(session), help_(this), quit_([] { QCoreApplication::quit(); })
 {
     setObjectName(QStringLiteral("MDIForm1"));
@@ -106,6 +108,11 @@ MDIForm1::MDIForm1(budget::Session& session, QWidget* parent)
     column->addWidget(status_->Status2);
     column->addWidget(status_->Status1);
     setCentralWidget(central);
+    // The totals follow every committed change of the expenses or income.
+    connect(&session_.db.notices(), &budget::ChangeNotifier::changed, this, [this](budget::Changes changes) {
+        if (changes & (budget::Change::Expenses | budget::Change::Income | budget::Change::WholeBudget))
+            refreshStatusTotals();
+    });
 
     buildMenus();
 
@@ -174,10 +181,12 @@ void MDIForm1::addCommand(const QString& entry, platform::Command command)
     applyEnabled(entry);
 }
 
-void MDIForm1::addWindow(WindowId id, platform::WindowFactory factory, const QStringList& activeEntries)
+void MDIForm1::addWindow(const WindowId& id, platform::WindowFactory factory, const platform::WindowRules& rules)
 {
-    windows_->setFactory(id, std::move(factory), activeEntries);
+    windows_->setFactory(id, std::move(factory), rules);
 }
+
+QStringList MDIForm1::unknownWindowNames() const { return windows_->unknownNames(); }
 
 void MDIForm1::runEntry(const QString& entry)
 {
@@ -238,12 +247,13 @@ bool MDIForm1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MDIForm1::RefreshStatusTotals()
+void MDIForm1::refreshStatusTotals()
 {
     const QDate today = platform::today();
-    // Called from every window's activation and deactivation: a budget whose
-    // sums cannot be read (damaged, or too slow to answer) shows the reason
-    // in place of figures rather than throwing out of an event handler.
+    // Called from every window's activation and deactivation and from the
+    // budget's change notices: a budget whose sums cannot be read (damaged,
+    // or too slow to answer) shows the reason in place of figures rather
+    // than throwing out of an event handler or a notice.
     QString text;
     const std::optional<QString> failure = platform::failureOf([&] {
         text = statusLineText(budget::computeStatusTotals(session_.db, today), today, session_.decimalSeparator);
@@ -273,7 +283,7 @@ transfers::BudgetWatch& MDIForm1::budgetWatch()
     return *watch_;
 }
 
-QString MDIForm1::budgetBecameCurrent(std::initializer_list<WindowId> windowsToClose)
+QString MDIForm1::budgetBecameCurrent(const QList<WindowId>& windowsToClose)
 {
     budgetWatch().budgetOpened();
     showOpenBudgetTools();
@@ -285,9 +295,9 @@ QString MDIForm1::budgetBecameCurrent(std::initializer_list<WindowId> windowsToC
         problem = error.description();
     }
     setWindowTitle(QStringLiteral("Budgora [ ") + session_.budgetPath + QStringLiteral(" ]"));
-    for (const WindowId id : windowsToClose)
+    for (const WindowId& id : windowsToClose)
         closeWindow(id);
-    showWindow(WindowId::ExpenseEntry);
+    showWindow(budgetWindows().shown);
     return problem;
 }
 
@@ -333,8 +343,7 @@ void MDIForm1::NouvelleBase()
         platform::dialogs().information(this, InformationTitle, QString::fromStdString(error.what()));
         return;
     }
-    const QString problem = budgetBecameCurrent(
-        {WindowId::Search, WindowId::Results, WindowId::ExpenseEntry, WindowId::ManualPlanning});
+    const QString problem = budgetBecameCurrent(budgetWindows().closedWhenCreated);
     busy.reset();
     frmWizard wizard(this, this);
     platform::dialogs().runModal(wizard);
@@ -374,8 +383,7 @@ bool MDIForm1::openBudgetFile(const QString& path)
                                     InformationTitle, QString::fromLatin1(budget::NotABudgetMessage));
         return false;
     }
-    const QString problem = budgetBecameCurrent({WindowId::Search, WindowId::Results, WindowId::ExpenseEntry,
-                                                 WindowId::FollowUp, WindowId::ManualPlanning});
+    const QString problem = budgetBecameCurrent(budgetWindows().closedWhenOpened);
     offerBudgetCommands();
     busy.reset();
     reportOptionsProblem(problem);
@@ -396,18 +404,10 @@ bool MDIForm1::openBudgetAtStartUp(const QString& path)
     }
     budgetWatch().budgetOpened();
     showOpenBudgetTools();
-    windows_->open(WindowId::ExpenseEntry, true);
+    windows_->open(budgetWindows().shown, true);
     setWindowTitle(QStringLiteral("Budgora [ ") + session_.budgetPath + QStringLiteral(" ]"));
     offerBudgetCommands();
     return true;
-}
-
-
-void MDIForm1::discardFollowUp()
-{
-    closeWindow(WindowId::FollowUp);
-    const QDate today = platform::today();
-    session_.monthWindow = budget::ComputeMonthWindow(today.month(), today.year());
 }
 
 // ---------------------------------------------------------------- help and exit
@@ -470,5 +470,6 @@ void MDIForm1::showWindow(WindowId id) { windows_->open(id, false); }
 void MDIForm1::hideWindow(WindowId id) { windows_->hide(id); }
 void MDIForm1::closeWindow(WindowId id) { windows_->close(id); }
 QWidget* MDIForm1::ensureWindow(WindowId id) { return windows_->build(id); }
+WindowId MDIForm1::windowOffering(platform::Offer offer) const { return windows_->offering(offer); }
 
 } // namespace app

@@ -16,7 +16,7 @@
 class QAction;
 class QMdiArea;
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -38,10 +38,10 @@ class MDIForm1 : public QMainWindow, public platform::Workspace, public platform
     Q_OBJECT
 public:
     // `session` is what the windows share; it outlives the main window.
-    explicit MDIForm1(budget::Session& session, QWidget* parent = nullptr);
+    explicit MDIForm1(platform::Session& session, QWidget* parent = nullptr);
     ~MDIForm1() override;
 
-    budget::Session& session() { return session_; }
+    platform::Session& session() { return session_; }
     // Shows `text` in a message once the window is on screen.
     void tellOnceShown(const QString& text);
 
@@ -51,22 +51,26 @@ public:
     void hideWindow(platform::WindowId id) override;
     void closeWindow(platform::WindowId id) override;
     QWidget* ensureWindow(platform::WindowId id) override;
+    platform::WindowId windowOffering(platform::Offer offer) const override;
     // An entry without a command stays disabled whatever is asked.
     void setMenuEnabled(const QString& objectName, bool enabled) override;
     void setMenuVisible(const QString& objectName, bool visible) override;
     void popUpMenu(const QString& objectName, QPoint globalPosition) override;
-    void refreshStatusTotals() override { RefreshStatusTotals(); }
+    // The status line of yearly and monthly totals; hides the search statistics.
+    void refreshStatusTotals() override;
     void showStatusLine(const QString& text) override;
     void showStatistics(const platform::StatisticsTexts& texts) override;
-    void discardFollowUp() override;
     void clearToolbarHighlight() override;
     // Writes the options file; a failure is told to the user.
     void saveOptions() override;
     QWidget* mainWidget() override { return this; }
 
     // platform::Registry
-    void addWindow(platform::WindowId id, platform::WindowFactory factory,
-                   const QStringList& activeEntries = {}) override;
+    void addWindow(const platform::WindowId& id, platform::WindowFactory factory,
+                   const platform::WindowRules& rules = {}) override;
+    // The windows that a registered window's rules name but that no
+    // subsystem registered (none when the subsystems agree on their names).
+    QStringList unknownWindowNames() const;
     void addCommand(const QString& entry, platform::Command command) override;
 
     // File commands.
@@ -83,9 +87,6 @@ public:
     void showWizard();
     void Propos();
     void visit();
-
-    // The status line of yearly and monthly totals; hides the search statistics.
-    void RefreshStatusTotals();
 
     // Stores the placement, compacts the budget, closes help and ends the
     // program. Runs once.
@@ -112,7 +113,7 @@ private:
     void showOpenBudgetTools();
     // What every successful create or open does; returns the reason when
     // the options file could not be written, else the empty text.
-    QString budgetBecameCurrent(std::initializer_list<platform::WindowId> windowsToClose);
+    QString budgetBecameCurrent(const QList<platform::WindowId>& windowsToClose);
     void offerBudgetCommands();
     void reportOptionsProblem(const QString& problem);
     void syncFieldChecks();
@@ -121,7 +122,7 @@ private:
     // The frame the window manager put around the window (none before it is shown).
     QMargins frameMargins() const;
 
-    budget::Session& session_;
+    platform::Session& session_;
     HelpBrowser help_;
     MainToolbar* toolbar_ = nullptr;
     QMdiArea* mdiArea_ = nullptr;

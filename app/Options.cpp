@@ -120,9 +120,9 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
     return withoutTrailingBlanks(defaultValue);
 }
 
-void SaveOptions(const budget::Session& s, const QString& path)
+void SaveOptions(const platform::Session& s, const QString& path)
 {
-    const budget::ColumnFlags& c = s.columns;
+    const platform::ColumnFlags& c = s.columns;
     const QStringList lines = {
         QStringLiteral("[Files]"),
         // A path that would not read back whole is never written: one that
@@ -187,9 +187,9 @@ std::optional<bool> parseTruthValue(const QString& text)
     return number != 0.0;
 }
 
-budget::ColumnFlags readColumnFlags(const QString& path)
+platform::ColumnFlags readColumnFlags(const QString& path)
 {
-    budget::ColumnFlags flags;
+    platform::ColumnFlags flags;
     const std::pair<const char*, bool*> keys[] = {
         {"Categories", &flags.showCategory}, {"Date", &flags.showDate},   {"Amount", &flags.showAmount},
         {"Mode", &flags.showMode},           {"Description", &flags.showDescription},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "budget/Session.h"
+#include "platform/Session.h"
 
 #include <QString>
 
@@ -45,7 +45,7 @@ QString ReadIniValue(const QString& section, const QString& key, const QString& 
 // date format and the seven field flags, lines ending in CR LF. The file is
 // replaced only once the new one is completely written; anything else than
 // a plain file at that name (a link, a FIFO) is refused. Throws OptionsError.
-void SaveOptions(const budget::Session& s, const QString& path = optionsFilePath());
+void SaveOptions(const platform::Session& s, const QString& path = optionsFilePath());
 
 // "True" or "False" in any letter case, or a number (0 is false, any other
 // number true); nullopt for any other text.
@@ -53,6 +53,6 @@ std::optional<bool> parseTruthValue(const QString& text);
 
 // The field flags of section [Fields]: a missing or empty key, or a value
 // that is not a truth value, leaves the flag true.
-budget::ColumnFlags readColumnFlags(const QString& path = optionsFilePath());
+platform::ColumnFlags readColumnFlags(const QString& path = optionsFilePath());
 
 } // namespace app

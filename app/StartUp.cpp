@@ -3,7 +3,7 @@
 #include "app/MDIForm1.h"
 #include "app/Options.h"
 #include "budget/Dates.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -28,7 +28,7 @@ QString knownDateFormat(const QString& text)
 
 void StartUp(MDIForm1& main, const QString& budgetFile)
 {
-    budget::Session& s = main.session();
+    platform::Session& s = main.session();
     main.setWindowTitle(QStringLiteral("Budgora"));
     s.decimalSeparator = budget::localeDecimalSeparator();
 

@@ -8,13 +8,24 @@
 
 namespace app {
 
-void installSubsystems(platform::Registry& registry, budget::Session& session)
+void installSubsystems(platform::Registry& registry, platform::Session& session)
 {
     expenses::install(registry, session);
     planning::install(registry, session);
     search::install(registry, session);
     income::install(registry, session);
     transfers::install(registry, session);
+}
+
+const BudgetWindows& budgetWindows()
+{
+    static const BudgetWindows windows{
+        {search::SearchWindow, search::ResultsWindow, expenses::EntryWindow, planning::ManualPlanningWindow},
+        {search::SearchWindow, search::ResultsWindow, expenses::EntryWindow, planning::FollowUpWindow,
+         planning::ManualPlanningWindow},
+        expenses::EntryWindow,
+    };
+    return windows;
 }
 
 } // namespace app

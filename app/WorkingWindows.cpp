@@ -26,9 +26,27 @@ WorkingWindows::~WorkingWindows()
             disconnect(entry.second.data(), nullptr, this, nullptr);
 }
 
-void WorkingWindows::setFactory(WindowId id, platform::WindowFactory factory, const QStringList& activeEntries)
+void WorkingWindows::setFactory(const WindowId& id, platform::WindowFactory factory, const platform::WindowRules& rules)
 {
-    kinds_[id] = Kind{std::move(factory), activeEntries};
+    kinds_[id] = Kind{std::move(factory), rules};
+}
+
+WindowId WorkingWindows::offering(platform::Offer offer) const
+{
+    for (const auto& [id, kind] : kinds_)
+        if (kind.rules.offers.testFlag(offer))
+            return id;
+    return {};
+}
+
+QStringList WorkingWindows::unknownNames() const
+{
+    QStringList unknown;
+    for (const auto& [id, kind] : kinds_)
+        for (const WindowId& named : kind.rules.closes + kind.rules.hides)
+            if (!kinds_.contains(named) && !unknown.contains(named))
+                unknown << named;
+    return unknown;
 }
 
 QMdiSubWindow* WorkingWindows::subWindow(WindowId id) const
@@ -50,6 +68,8 @@ QWidget* WorkingWindows::build(WindowId id)
     const auto kind = kinds_.find(id);
     if (kind == kinds_.end() || !kind->second.factory)
         return nullptr;
+    if (kind->second.rules.arrangeWhenBuilt)
+        platform::arrangeOthers(workspace_, kind->second.rules);
     QWidget* window = kind->second.factory(workspace_);
     if (!window)
         return nullptr;
@@ -146,22 +166,29 @@ void WorkingWindows::onSubWindowActivated(QMdiSubWindow* window)
 
 void WorkingWindows::setActive(QMdiSubWindow* sub, bool active)
 {
-    QStringList entries;
-    for (const auto& [id, window] : windows_)
-        if (window == sub)
-            entries = kinds_[id].activeEntries;
+    WindowId id;
+    platform::WindowRules rules;
+    for (const auto& [name, window] : windows_)
+        if (window == sub) {
+            id = name;
+            rules = kinds_[name].rules;
+        }
     auto* working = dynamic_cast<platform::WorkingWindow*>(sub->widget());
     platform::runReportingFailures(workspace_.mainWidget(), [&] {
         if (active) {
-            for (const QString& entry : entries)
+            if (!rules.arrangeWhenBuilt)
+                platform::arrangeOthers(workspace_, rules);
+            for (const QString& entry : rules.activeEntries)
                 workspace_.setMenuEnabled(entry, true);
             if (working)
                 working->activated();
         } else {
             if (working)
                 working->deactivated();
-            for (const QString& entry : entries)
+            for (const QString& entry : rules.activeEntries)
                 workspace_.setMenuEnabled(entry, false);
+            if (!id.isEmpty())
+                platform::leave(workspace_, id, rules);
         }
     });
 }

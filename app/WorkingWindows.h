@@ -16,15 +16,20 @@ namespace app {
 
 // The working windows inside the main window's area: built by their factories
 // when first shown, kept while hidden, destroyed when closed. It follows which
-// one is active, tells the window (platform::WorkingWindow) and enables its
-// active entries through the workspace.
+// one is active, applies the rules each was registered with (the windows it
+// closes and hides, its active entries, what it does when left) through the
+// workspace, and tells the window (platform::WorkingWindow).
 class WorkingWindows : public QObject {
     Q_OBJECT
 public:
     WorkingWindows(QMdiArea& area, platform::Workspace& workspace);
     ~WorkingWindows() override;
 
-    void setFactory(platform::WindowId id, platform::WindowFactory factory, const QStringList& activeEntries);
+    void setFactory(const platform::WindowId& id, platform::WindowFactory factory, const platform::WindowRules& rules);
+    // The window registered as offering `offer`; empty when none is.
+    platform::WindowId offering(platform::Offer offer) const;
+    // The windows that some rule names but that no subsystem registered.
+    QStringList unknownNames() const;
 
     QWidget* find(platform::WindowId id) const;
     // The window, built hidden when needed; nullptr without a factory. A
@@ -40,7 +45,7 @@ public:
 private:
     struct Kind {
         platform::WindowFactory factory;
-        QStringList activeEntries;
+        platform::WindowRules rules;
     };
 
     QMdiSubWindow* subWindow(platform::WindowId id) const;

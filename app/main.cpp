@@ -5,7 +5,7 @@
 #include "app/MDIForm1.h"
 #include "app/StartUp.h"
 #include "app/Subsystems.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("io.example.budgora"));
     QApplication::setWindowIcon(app::programIcon());
 
-    budget::Session session;
+    platform::Session session;
     app::MDIForm1 mainWindow(session);
     app::installSubsystems(mainWindow, session);
     app::Intro intro(mainWindow);

@@ -9,7 +9,6 @@
 #include "budget/Planning.h"
 #include "planning/PlanningLogic.h"
 #include "planning/PlanningModel.h"
-#include "platform/Workspace.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,27 +23,6 @@
 #include <vector>
 
 namespace {
-
-// The main window as far as the planning logic asks anything of it.
-class NoWorkspace final : public platform::Workspace {
-public:
-    QWidget* findWindow(platform::WindowId) const override { return nullptr; }
-    void showWindow(platform::WindowId) override {}
-    void hideWindow(platform::WindowId) override {}
-    void closeWindow(platform::WindowId) override {}
-    void setMenuEnabled(const QString&, bool) override {}
-    void setMenuVisible(const QString&, bool) override {}
-    void refreshStatusTotals() override {}
-    void showStatusLine(const QString&) override {}
-    void refreshSearchLists() override {}
-    QWidget* ensureWindow(platform::WindowId) override { return nullptr; }
-    void popUpMenu(const QString&, QPoint) override {}
-    void showStatistics(const platform::StatisticsTexts&) override {}
-    void discardFollowUp() override {}
-    void clearToolbarHighlight() override {}
-    void saveOptions() override {}
-    QWidget* mainWidget() override { return nullptr; }
-};
 
 std::map<int, QString>& scratchCopies()
 {
@@ -127,9 +105,8 @@ void PlanningWindowDataBare(benchmark::State& state)
 void SnapshotPlanning(benchmark::State& state)
 {
     budget::Database db = budget::openBudget(scratchBudget(int(state.range(0))));
-    NoWorkspace workspace;
     for (auto _ : state)
-        planning::SnapshotPlanning(db, workspace, QStringLiteral("DECEMBER"), 2026);
+        planning::SnapshotPlanning(db, QStringLiteral("DECEMBER"), 2026);
 }
 
 void SnapshotPlanningBare(benchmark::State& state)
@@ -154,9 +131,8 @@ void SnapshotPlanningBare(benchmark::State& state)
 void PlanFromExpenses(benchmark::State& state)
 {
     budget::Database db = budget::openBudget(scratchBudget(int(state.range(0))));
-    NoWorkspace workspace;
     for (auto _ : state)
-        planning::PlanFromExpenses(db, workspace, planning::SpendingPlan{}, Chosen, Current);
+        planning::PlanFromExpenses(db, planning::SpendingPlan{}, Chosen, Current);
 }
 
 // The same sums, products and writes with the engine's statements alone.

@@ -59,7 +59,7 @@ std::vector<qint64> allRowids(const budget::Database& db)
 
 search::ReportRequest requestFor(const budget::Database& db, const std::vector<qint64>& rowids)
 {
-    return {&db, &rowids, budget::ColumnFlags{}, QStringLiteral("YYYY-MM-DD"), QChar('.')};
+    return {&db, &rowids, platform::ColumnFlags{}, QStringLiteral("YYYY-MM-DD"), QChar('.')};
 }
 
 void HtmlReport(benchmark::State& state)

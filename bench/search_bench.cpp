@@ -10,7 +10,7 @@
 #include "budget/BudgetCopy.h"
 #include "budget/BudgetFile.h"
 #include "budget/ExpenseSearch.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/Workspace.h"
 #include "search/Form3.h"
 #include "search/SearchLogic.h"
@@ -45,6 +45,7 @@ public:
     void hideWindow(platform::WindowId) override {}
     void closeWindow(platform::WindowId) override {}
     QWidget* ensureWindow(platform::WindowId) override { return nullptr; }
+    platform::WindowId windowOffering(platform::Offer) const override { return {}; }
     void setMenuEnabled(const QString&, bool) override {}
     void setMenuVisible(const QString&, bool) override {}
     void popUpMenu(const QString&, QPoint) override {}
@@ -52,7 +53,6 @@ public:
     void showStatusLine(const QString&) override {}
     void showStatistics(const platform::StatisticsTexts&) override {}
     void refreshSearchLists() override {}
-    void discardFollowUp() override {}
     void clearToolbarHighlight() override {}
     void saveOptions() override {}
     QWidget* mainWidget() override { return nullptr; }
@@ -109,7 +109,7 @@ const char* const BareWhere[] = {
     " WHERE Description LIKE '%pizza%'",
 };
 
-// ------------------------------------------------------------ RefreshSearchLists
+// ------------------------------------------------------------ the search lists
 
 void SearchLists(benchmark::State& state)
 {
@@ -177,7 +177,7 @@ void listEveryExpense(search::Form3& results)
 
 void ShowEveryExpense(benchmark::State& state)
 {
-    budget::Session session;
+    platform::Session session;
     session.db = budget::openBudget(benchBudget(int(state.range(0))));
     ShowingWorkspace workspace;
     double resident = 0;
@@ -196,7 +196,7 @@ void ShowEveryExpense(benchmark::State& state)
 // `column`, until shown.
 void sortEveryExpense(benchmark::State& state, int column)
 {
-    budget::Session session;
+    platform::Session session;
     session.db = budget::openBudget(benchBudget(int(state.range(0))));
     ShowingWorkspace workspace;
     search::Form3 results(workspace, session);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "budget/Session.h"
-
 #include <QDate>
 #include <QLocale>
 #include <QString>
@@ -11,6 +9,13 @@
 #include <optional>
 
 namespace budget {
+
+// A month of a year.
+struct MonthYear {
+    int month = 0; // 1 to 12
+    int year = 0;
+    friend bool operator==(const MonthYear&, const MonthYear&) = default;
+};
 
 // The twelve upper-case English month names, index 0 is JANUARY. Stored in
 // the follow-up table and shown by the planning windows whatever the locale.

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "budget/Dates.h"
 #include "budget/Money.h"
-#include "budget/Session.h"
 #include "budget/Sqlite.h"
 
 #include <QString>

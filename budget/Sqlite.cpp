@@ -4,12 +4,42 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace budget {
 
 namespace {
 
 // Virtual machine instructions between two calls of the progress handler.
 constexpr int ProgressInstructions = 4000;
+
+bool sameName(const char* name, const char* expected)
+{
+    return QString::fromUtf8(name).compare(QString::fromUtf8(expected), Qt::CaseInsensitive) == 0;
+}
+
+// What writing `column` of `table` (a whole row when `column` is null)
+// changes in the budget's terms. Tables of the program's own and temporary
+// tables change nothing that a view shows.
+Changes changeOf(const char* table, const char* column)
+{
+    if (sameName(table, "Dépenses"))
+        return Change::Expenses;
+    if (sameName(table, "Revenus"))
+        return Change::Income;
+    if (sameName(table, "Suivi"))
+        return Change::Snapshots;
+    if (sameName(table, "Mode"))
+        return Change::Names;
+    if (!sameName(table, "Type de dépenses"))
+        return {};
+    if (!column || sameName(column, "Type dépenses"))
+        return Change::Names; // a category added, erased or renamed
+    for (const char* planned : {"MontAveMois", "MontMaxMois", "MessAveMois", "MessMaxMois"})
+        if (sameName(column, planned))
+            return Change::Planning;
+    return {}; // the category's recent stores and cities, its last payment mode
+}
 
 } // namespace
 
@@ -23,6 +53,26 @@ struct Database::Watch {
     std::optional<Clock::time_point> stepEnd;
     bool stepTooLong = false;
     std::function<bool()> interruptCheck;
+
+    // What the statement being prepared writes, and what the statements
+    // run since the last commit wrote.
+    Changes compiling;
+    Changes pending;
+
+    // The engine asks it about every table and field a statement names, as
+    // it prepares it; nothing is refused.
+    static int authorize(void* self, int action, const char* table, const char* column, const char* database,
+                         const char*)
+    {
+        if (action != SQLITE_INSERT && action != SQLITE_DELETE && action != SQLITE_UPDATE)
+            return SQLITE_OK;
+        if (!table || !database || std::strcmp(database, "main") != 0)
+            return SQLITE_OK;
+        static_cast<Watch*>(self)->compiling |= changeOf(table, action == SQLITE_UPDATE ? column : nullptr);
+        return SQLITE_OK;
+    }
+
+    static void rolledBack(void* self) { static_cast<Watch*>(self)->pending = {}; }
 
     static int progress(void* self)
     {
@@ -47,12 +97,15 @@ Database::Database(sqlite3* handle) : db_(handle)
     if (db_) {
         watch_ = std::make_unique<Watch>();
         sqlite3_progress_handler(db_, ProgressInstructions, &Watch::progress, watch_.get());
+        sqlite3_set_authorizer(db_, &Watch::authorize, watch_.get());
+        sqlite3_rollback_hook(db_, &Watch::rolledBack, watch_.get());
     }
 }
 
 Database::Database(Database&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)), watch_(std::move(other.watch_)),
-      damaged_(std::exchange(other.damaged_, false)), damageObserver_(std::exchange(other.damageObserver_, {}))
+      damaged_(std::exchange(other.damaged_, false)), damageObserver_(std::exchange(other.damageObserver_, {})),
+      notices_(std::move(other.notices_))
 {
 }
 
@@ -74,11 +127,49 @@ void Database::close()
 {
     if (db_) {
         // A statement left unfinalized keeps the connection alive past this
-        // point; it must not reach the handler's state freed below.
+        // point; it must not reach the handlers' state freed below.
         sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        sqlite3_set_authorizer(db_, nullptr, nullptr);
+        sqlite3_rollback_hook(db_, nullptr, nullptr);
         sqlite3_close_v2(std::exchange(db_, nullptr));
     }
     watch_.reset();
+}
+
+ChangeNotifier& Database::notices() const
+{
+    if (!notices_)
+        notices_ = std::make_unique<ChangeNotifier>();
+    return *notices_;
+}
+
+void Database::replaceWith(Database&& other)
+{
+    *this = std::move(other);
+    emit notices().changed(Change::WholeBudget);
+}
+
+sqlite3_stmt* Database::compile(const char* sql, int size, const char** tail, Changes* writes) const
+{
+    if (watch_)
+        watch_->compiling = {};
+    sqlite3_stmt* prepared = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, sql, size, &prepared, tail);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    *writes = watch_ ? watch_->compiling : Changes();
+    return prepared;
+}
+
+void Database::statementDone(Changes writes) const
+{
+    if (!watch_)
+        return;
+    watch_->pending |= writes;
+    if (!watch_->pending || !sqlite3_get_autocommit(db_))
+        return;
+    const Changes committed = std::exchange(watch_->pending, {});
+    emit notices().changed(committed);
 }
 
 void Database::setStepTimeLimit(std::chrono::milliseconds limit)
@@ -195,14 +286,12 @@ void Database::exec(const QString& sql)
     const char* rest = utf8.constData();
     const char* const end = rest + utf8.size();
     while (rest < end) {
-        sqlite3_stmt* prepared = nullptr;
         const char* tail = nullptr;
-        const int rc = sqlite3_prepare_v2(db_, rest, int(end - rest), &prepared, &tail);
-        if (rc != SQLITE_OK)
-            fail(rc);
+        Changes writes;
+        sqlite3_stmt* prepared = compile(rest, int(end - rest), &tail, &writes);
         rest = tail;
         if (prepared)
-            Statement(*this, prepared).run();
+            Statement(*this, prepared, writes).run();
     }
 }
 
@@ -219,9 +308,7 @@ Statement::Statement(const Database& db, const QString& sql) : db_(&db)
     if (!db.isOpen())
         throw DbError(QStringLiteral("No budget is open."));
     const QByteArray utf8 = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(db.handle(), utf8.constData(), int(utf8.size()), &stmt_, nullptr);
-    if (rc != SQLITE_OK)
-        db.fail(rc);
+    stmt_ = db.compile(utf8.constData(), int(utf8.size()), nullptr, &writes_);
 }
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
@@ -268,8 +355,10 @@ bool Statement::next()
     const int rc = db_->step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
-    if (rc == SQLITE_DONE)
+    if (rc == SQLITE_DONE) {
+        db_->statementDone(writes_);
         return false;
+    }
     sqlite3_reset(stmt_);
     db_->fail(rc);
 }

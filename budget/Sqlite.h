@@ -1,5 +1,6 @@
 #pragma once
 
+#include "budget/Changes.h"
 #include "budget/Money.h"
 
 #include <QDate>
@@ -61,17 +62,32 @@ class Statement;
 // Every step of a statement runs under a time limit (setStepTimeLimit):
 // a step that runs longer is stopped and refused with stepTooLongDescription(),
 // having changed nothing.
+//
+// What each committed command changed is announced through notices()
+// (Changes.h). The database tells by itself what a statement writes, from
+// the tables and fields it names, and keeps it until the transaction
+// commits (a statement outside a transaction commits as it ends); a
+// rollback forgets it. Writers announce nothing themselves.
 class Database {
 public:
     Database();
     explicit Database(sqlite3* handle);
     Database(Database&& other) noexcept;
+    // The budget moved in closes this one and keeps this place's notices
+    // and their subscribers; nothing is announced (see replaceWith).
     Database& operator=(Database&& other) noexcept;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
     ~Database();
 
     bool isOpen() const { return db_ != nullptr; }
+    // The notices of what committed commands changed in the budget held
+    // here. They belong to this place, not to one connection: views stay
+    // subscribed when another budget is moved in.
+    ChangeNotifier& notices() const;
+    // Closes this budget, takes `other` in its place and announces
+    // Change::WholeBudget: for a budget file replaced under the open one.
+    void replaceWith(Database&& other);
     sqlite3* handle() const { return db_; }
     void close();
 
@@ -108,12 +124,21 @@ public:
     int step(sqlite3_stmt* prepared) const;
 
 private:
+    friend class Statement;
     struct Watch;
+
+    // Prepares the first statement of `sql` (nullptr when it holds none);
+    // `writes` receives what the statement changes when it runs.
+    sqlite3_stmt* compile(const char* sql, int size, const char** tail, Changes* writes) const;
+    // A statement that writes `writes` ran to its end: outside a
+    // transaction, what was written since the last commit is announced.
+    void statementDone(Changes writes) const;
 
     sqlite3* db_ = nullptr;
     std::unique_ptr<Watch> watch_; // where the engine's progress handler points
     mutable bool damaged_ = false;
     std::function<void()> damageObserver_;
+    mutable std::unique_ptr<ChangeNotifier> notices_; // made on first use
 };
 
 // True for the engine's codes that mean the file itself is damaged.
@@ -125,7 +150,7 @@ class Statement {
 public:
     Statement(const Database& db, const QString& sql);
     Statement(Statement&& other) noexcept
-        : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)) {}
+        : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)), writes_(other.writes_) {}
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     Statement& operator=(Statement&&) = delete;
@@ -170,11 +195,13 @@ public:
 private:
     friend class Database;
     [[noreturn]] void refuseStoredForm() const;
-    // Takes over a statement already prepared on `db`.
-    Statement(const Database& db, sqlite3_stmt* prepared) : db_(&db), stmt_(prepared) {}
+    // Takes over a statement already prepared on `db`, which writes `writes`.
+    Statement(const Database& db, sqlite3_stmt* prepared, Changes writes)
+        : db_(&db), stmt_(prepared), writes_(writes) {}
 
     const Database* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    Changes writes_; // what running the statement changes in the budget
 };
 
 // Rolls back unless committed: a command that writes several rows is done

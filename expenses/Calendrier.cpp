@@ -1,6 +1,7 @@
 #include "expenses/Calendrier.h"
 
 #include "platform/Guarded.h"
+#include "expenses/Install.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
 
@@ -15,8 +16,7 @@
 
 namespace expenses {
 
-Calendrier::Calendrier(platform::Workspace& workspace, const budget::Session& session, QWidget* parent)
-    : QWidget(parent), workspace_(workspace), target_(session.calendarTarget)
+Calendrier::Calendrier(platform::Workspace& workspace, QWidget* parent) : QWidget(parent), workspace_(workspace)
 {
     setObjectName(QStringLiteral("Calendrier"));
     setWindowFlags(Qt::FramelessWindowHint);
@@ -31,16 +31,7 @@ Calendrier::Calendrier(platform::Workspace& workspace, const budget::Session& se
     const QSize designed(platform::twipsToPixels(4515), platform::twipsToPixels(2385));
     setFixedSize(calendar_->sizeHint().expandedTo(designed));
 
-    QDate date = platform::today();
-    if (const platform::CalendarClient* field = client()) {
-        if (field->calendarDate().isValid())
-            date = field->calendarDate();
-    }
-    {
-        const QSignalBlocker blocker(calendar_);
-        calendar_->setSelectedDate(date);
-        calendar_->setCurrentPage(date.year(), date.month());
-    }
+    showDate(platform::today());
 
     // The chosen date goes into a window that may read the budget with it.
     platform::connectGuarded(calendar_, &QCalendarWidget::selectionChanged, this,
@@ -55,36 +46,22 @@ Calendrier::Calendrier(platform::Workspace& workspace, const budget::Session& se
         child->installEventFilter(this);
 }
 
-platform::WindowId Calendrier::targetWindow(budget::CalendarTarget target)
+void Calendrier::showDate(QDate date)
 {
-    switch (target) {
-    case budget::CalendarTarget::Search:
-        return platform::WindowId::Search;
-    case budget::CalendarTarget::Income:
-        return platform::WindowId::Income;
-    case budget::CalendarTarget::ExpenseEntry:
-        break;
-    }
-    return platform::WindowId::ExpenseEntry;
+    const QSignalBlocker blocker(calendar_);
+    calendar_->setSelectedDate(date);
+    calendar_->setCurrentPage(date.year(), date.month());
 }
 
-std::optional<QPoint> Calendrier::openingPosition(budget::CalendarTarget target)
+void Calendrier::serve(platform::CalendarClient& client)
 {
-    switch (target) {
-    case budget::CalendarTarget::ExpenseEntry:
-        return QPoint(platform::twipsToPixels(3800), platform::twipsToPixels(2300));
-    case budget::CalendarTarget::Search:
-        return QPoint(platform::twipsToPixels(5500), platform::twipsToPixels(2000));
-    case budget::CalendarTarget::Income:
-        return QPoint(platform::twipsToPixels(5800), platform::twipsToPixels(2800));
-    }
-    return std::nullopt;
+    client_ = &client;
+    clientWindow_ = dynamic_cast<QObject*>(&client);
+    const QDate date = client.calendarDate();
+    showDate(date.isValid() ? date : platform::today());
 }
 
-platform::CalendarClient* Calendrier::client() const
-{
-    return dynamic_cast<platform::CalendarClient*>(workspace_.findWindow(targetWindow(target_)));
-}
+platform::CalendarClient* Calendrier::client() const { return clientWindow_ ? client_ : nullptr; }
 
 void Calendrier::showEvent(QShowEvent* event)
 {
@@ -92,7 +69,8 @@ void Calendrier::showEvent(QShowEvent* event)
     if (placed_)
         return;
     placed_ = true;
-    if (const std::optional<QPoint> position = openingPosition(target_)) {
+    const platform::CalendarClient* field = client();
+    if (const std::optional<QPoint> position = field ? field->calendarPosition() : std::nullopt) {
         // Inside the main window the pop-up is framed by its sub-window.
         QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
         frame->move(*position);
@@ -124,7 +102,7 @@ void Calendrier::closeSoon()
     closing_ = true;
     // Closing destroys the pop-up: leave the event that asked for it first.
     QTimer::singleShot(0, this, [this] {
-        platform::runReportingFailures(this, [this] { workspace_.closeWindow(platform::WindowId::Calendar); });
+        platform::runReportingFailures(this, [this] { workspace_.closeWindow(CalendarWindow); });
     });
 }
 

@@ -3,12 +3,13 @@
 #include "budget/Categories.h"
 #include "budget/Dates.h"
 #include "budget/Modes.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "expenses/Form2Support.h"
 #include "platform/AmountEdit.h"
 #include "platform/Guarded.h"
 #include "platform/NamedControls.h"
 #include "platform/Services.h"
+#include "platform/Twips.h"
 #include "platform/UserDialogs.h"
 
 #include <QComboBox>
@@ -25,7 +26,7 @@ namespace expenses {
 
 using namespace form2;
 
-Form2::Form2(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
+Form2::Form2(platform::Workspace& workspace, platform::Session& session, QWidget* parent)
     : QWidget(parent), workspace_(workspace), session_(session)
 {
     setObjectName(QStringLiteral("Form2"));
@@ -78,9 +79,6 @@ void Form2::showEvent(QShowEvent* event)
 void Form2::activated()
 {
     try {
-        workspace_.closeWindow(platform::WindowId::ManualPlanning);
-        workspace_.closeWindow(platform::WindowId::Income);
-        workspace_.closeWindow(platform::WindowId::Results);
         workspace_.setMenuEnabled(QStringLiteral("Exporter"), true);
         workspace_.setMenuVisible(QStringLiteral("Tableau"), false);
         if (heading_->text() != NewExpense)
@@ -191,6 +189,11 @@ QDate Form2::calendarDate() const
 
 void Form2::setCalendarDate(QDate date) { FillPurchaseDates(date); }
 
+std::optional<QPoint> Form2::calendarPosition() const
+{
+    return QPoint(platform::twipsToPixels(3800), platform::twipsToPixels(2300));
+}
+
 void Form2::dateTypeChosen(int index)
 {
     if (purchaseDate_->currentText().isEmpty() || index < 0 || index >= budget::DateTypes().size())
@@ -204,8 +207,7 @@ void Form2::openCalendar()
 {
     if (purchaseDate_->currentText().isEmpty())
         return;
-    session_.calendarTarget = budget::CalendarTarget::ExpenseEntry;
-    workspace_.showWindow(platform::WindowId::Calendar);
+    workspace_.showCalendarFor(*this);
 }
 
 } // namespace expenses

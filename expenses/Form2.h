@@ -14,7 +14,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -40,7 +40,7 @@ class Form2 : public QWidget,
     Q_OBJECT
 public:
     // Fills the lists from the open budget; a refusal of the budget is thrown.
-    Form2(platform::Workspace& workspace, budget::Session& session, QWidget* parent = nullptr);
+    Form2(platform::Workspace& workspace, platform::Session& session, QWidget* parent = nullptr);
 
     void AjouterCategorie();
     void EffacerCategorie();
@@ -58,12 +58,13 @@ public:
     // Shows a stored expense for modification: the next save replaces it.
     void loadExpenseForModification(const budget::FoundExpense& expense) override;
 
-    // Closes the windows that may not stay open beside it and brings the
-    // menus and the status line up to date. The entries of its own commands
-    // are enabled by the main window while it is active (see install).
+    // Brings the menus and the status line up to date. The main window
+    // closes the windows that may not stay open beside it and enables the
+    // entries of its own commands while it is active (see install).
     void activated() override;
     QDate calendarDate() const override;
     void setCalendarDate(QDate date) override;
+    std::optional<QPoint> calendarPosition() const override;
 
     // The window has one size, the one its controls need in the fonts of the
     // moment: its frame inside the main window never cuts it.
@@ -88,7 +89,7 @@ private:
     ExpenseDraft draft() const;
 
     platform::Workspace& workspace_;
-    budget::Session& session_;
+    platform::Session& session_;
     bool placed_ = false;
     std::optional<budget::FoundExpense> modifying_; // the stored expense being modified, as it was read
 

@@ -5,7 +5,7 @@
 #include "budget/NameRules.h"
 #include "budget/Expenses.h"
 #include "budget/Modes.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "expenses/Calcula.h"
 #include "expenses/CategoryCommands.h"
 #include "expenses/Form2Support.h"
@@ -161,9 +161,9 @@ void Form2::SaveExpense()
         if (knownCategory)
             CheckPlanning(session_.db, expense.category, session_.decimalSeparator, this);
 
-        // Ready for the next expense.
+        // Ready for the next expense. The status line, the search lists and
+        // the follow-up heard of the save from the budget.
         modifying_.reset();
-        workspace_.refreshStatusTotals();
         FillPurchaseDates(platform::today());
         if (modes_->count() > 0)
             modes_->setCurrentIndex(0);
@@ -176,10 +176,7 @@ void Form2::SaveExpense()
             categories_->setCurrentRow(categories_->count() > 0 ? 0 : -1);
         }
         categories_->setFocus();
-        session_.searchListsStale = true;
-        workspace_.refreshSearchLists();
         selectCategory();
-        workspace_.discardFollowUp();
     } catch (const std::exception& error) {
         if (!platform::toldByDamageNotice(error))
             platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok,

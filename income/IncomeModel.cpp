@@ -1,11 +1,11 @@
 #include "income/IncomeModel.h"
 
 #include "budget/Dates.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 
 namespace income {
 
-IncomeModel::IncomeModel(const budget::Session& session, QObject* parent)
+IncomeModel::IncomeModel(const platform::Session& session, QObject* parent)
     : QAbstractTableModel(parent), session_(session)
 {
 }

@@ -4,7 +4,7 @@
 
 #include <QAbstractTableModel>
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -18,7 +18,7 @@ class IncomeModel final : public QAbstractTableModel {
 public:
     enum Column { Source, Description, Date, Amount, ColumnCount };
 
-    explicit IncomeModel(const budget::Session& session, QObject* parent = nullptr);
+    explicit IncomeModel(const platform::Session& session, QObject* parent = nullptr);
 
     void setRows(std::vector<IncomeRow> rows);
     const IncomeRow& incomeRow(int row) const { return rows_.at(std::size_t(row)); }
@@ -30,7 +30,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    const budget::Session& session_;
+    const platform::Session& session_;
     std::vector<IncomeRow> rows_;
 };
 

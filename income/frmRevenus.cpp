@@ -1,12 +1,13 @@
 #include "income/frmRevenus.h"
 
 #include "budget/Dates.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "income/IncomeModel.h"
 #include "platform/AmountEdit.h"
 #include "platform/Guarded.h"
 #include "platform/NamedControls.h"
 #include "platform/Services.h"
+#include "platform/Twips.h"
 #include "platform/UserDialogs.h"
 
 #include <QEvent>
@@ -21,7 +22,7 @@
 
 namespace income {
 
-frmRevenus::frmRevenus(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
+frmRevenus::frmRevenus(platform::Workspace& workspace, platform::Session& session, QWidget* parent)
     : QWidget(parent), workspace_(workspace), session_(session)
 {
     setObjectName(QStringLiteral("frmRevenus"));
@@ -30,19 +31,13 @@ frmRevenus::frmRevenus(platform::Workspace& workspace, budget::Session& session,
     // A fixed frame with a title and no window buttons inside the main window.
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    using platform::WindowId;
-    workspace_.hideWindow(WindowId::ExpenseEntry);
-    workspace_.hideWindow(WindowId::Search);
-    workspace_.closeWindow(WindowId::Results);
-    workspace_.closeWindow(WindowId::AutoPlanning);
-    workspace_.closeWindow(WindowId::ManualPlanning);
-
     model_ = new IncomeModel(session_, this);
     buildControls();
     amount_->setDecimalSeparator(session_.decimalSeparator);
     loadRows(); // a refusal of the budget is thrown: no window
     clearEntry();
     DBGrid1_AfterUpdate();
+    connect(&session_.db.notices(), &budget::ChangeNotifier::changed, this, &frmRevenus::budgetChanged);
 }
 
 void frmRevenus::loadRows()
@@ -56,6 +51,12 @@ void frmRevenus::loadRows()
 void frmRevenus::listIn(ListingMode mode)
 {
     mode_ = mode;
+    relist();
+    workspace_.refreshStatusTotals();
+}
+
+void frmRevenus::relist()
+{
     try {
         const platform::BusyCursor busy;
         loadRows();
@@ -65,16 +66,28 @@ void frmRevenus::listIn(ListingMode mode)
         workspace_.refreshStatusTotals();
         return;
     }
-    DBGrid1_AfterUpdate();
+    showTotal();
 }
 
-void frmRevenus::DBGrid1_AfterUpdate()
+void frmRevenus::budgetChanged(budget::Changes changes)
+{
+    // The status line follows the same change by itself.
+    if (changes & (budget::Change::Income | budget::Change::WholeBudget))
+        relist();
+}
+
+void frmRevenus::showTotal()
 {
     try {
         total_->setText(incomeTotal(session_.db, mode_, platform::today()).toDisplayText(session_.decimalSeparator));
     } catch (const std::exception& error) {
         reportFailure(InformationTitle, error);
     }
+}
+
+void frmRevenus::DBGrid1_AfterUpdate()
+{
+    showTotal();
     workspace_.refreshStatusTotals();
 }
 
@@ -120,9 +133,6 @@ void frmRevenus::save()
         reportFailure(ErrorTitle, error);
         return;
     }
-    // The follow-up adds the income of each month: it is computed afresh.
-    workspace_.discardFollowUp();
-    listIn(mode_);
     clearEntry();
     source_->setFocus();
 }
@@ -144,15 +154,14 @@ void frmRevenus::erase()
         reportFailure(InformationTitle, error);
         return;
     }
-    workspace_.discardFollowUp();
-    listIn(mode_);
     source_->setFocus();
 }
 
-void frmRevenus::openCalendar()
+void frmRevenus::openCalendar() { workspace_.showCalendarFor(*this); }
+
+std::optional<QPoint> frmRevenus::calendarPosition() const
 {
-    session_.calendarTarget = budget::CalendarTarget::Income;
-    workspace_.showWindow(platform::WindowId::Calendar);
+    return QPoint(platform::twipsToPixels(5800), platform::twipsToPixels(2800));
 }
 
 void frmRevenus::reportFailure(const QString& title, const std::exception& error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "budget/Changes.h"
 #include "income/IncomeLogic.h"
 #include "platform/Workspace.h"
 
@@ -16,7 +17,7 @@ class QPushButton;
 class QRadioButton;
 class QTableView;
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -40,14 +41,15 @@ class IncomeModel;
 class frmRevenus : public QWidget, public platform::WorkingWindow, public platform::CalendarClient {
     Q_OBJECT
 public:
-    // Hides the entry and search windows, closes the results and the planning
-    // windows, and lists the month's income; a refusal of the budget is thrown.
-    frmRevenus(platform::Workspace& workspace, budget::Session& session, QWidget* parent = nullptr);
+    // Lists the month's income; a refusal of the budget is thrown. (The main
+    // window first hides or closes the other windows, see install.)
+    frmRevenus(platform::Workspace& workspace, platform::Session& session, QWidget* parent = nullptr);
 
     ListingMode mode() const { return mode_; }
     // Option1: lists in `mode`, then the total.
     void listIn(ListingMode mode);
-    // BtnEnregistrer, or Enter in TxtMontant.
+    // BtnEnregistrer, or Enter in TxtMontant. The listing follows the
+    // budget's change of income, as it follows any other.
     void save();
     // Command1, or Delete in the grid: the current income, once confirmed.
     void erase();
@@ -58,6 +60,7 @@ public:
 
     QDate calendarDate() const override { return date_; }
     void setCalendarDate(QDate date) override;
+    std::optional<QPoint> calendarPosition() const override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,12 +70,17 @@ protected:
 private:
     void buildControls();
     void loadRows();
+    // The listing and its total read again; a failure is reported.
+    void relist();
+    void showTotal();
+    // A committed change of the budget: the listing follows its income.
+    void budgetChanged(budget::Changes changes);
     void clearEntry();
     // Tells a failure in a box of that title, unless the damaged-budget notice tells it.
     void reportFailure(const QString& title, const std::exception& error);
 
     platform::Workspace& workspace_;
-    budget::Session& session_;
+    platform::Session& session_;
     bool placed_ = false;
     ListingMode mode_ = ListingMode::Monthly;
     QDate date_;

@@ -2,7 +2,8 @@
 
 #include "budget/Dates.h"
 #include "budget/Planning.h"
-#include "budget/Session.h"
+#include "planning/Install.h"
+#include "platform/Session.h"
 #include "planning/Planification.h"
 #include "planning/PlanningControls.h"
 #include "platform/Guarded.h"
@@ -51,7 +52,7 @@ std::optional<budget::MonthYear> selectedMonth(const QListWidget* list)
 
 } // namespace
 
-Automatique::Automatique(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
+Automatique::Automatique(platform::Workspace& workspace, platform::Session& session, QWidget* parent)
     : QWidget(parent), workspace_(workspace), session_(session)
 {
     setObjectName(QStringLiteral("Automatique"));
@@ -117,7 +118,7 @@ void Automatique::runCopy()
         return;
     }
     try {
-        CopyPlanning(session_.db, workspace_, *from, currentMonth());
+        CopyPlanning(session_.db, *from, currentMonth());
     } catch (const std::exception& error) {
         if (!platform::toldByDamageNotice(error))
             platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok,
@@ -140,7 +141,7 @@ void Automatique::runFromSpending()
         return;
     }
     try {
-        PlanFromExpenses(session_.db, workspace_, plan, *from, currentMonth());
+        PlanFromExpenses(session_.db, plan, *from, currentMonth());
     } catch (const std::exception& error) {
         if (!platform::toldByDamageNotice(error))
             platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok,
@@ -155,17 +156,17 @@ QWidget* Automatique::finish()
     // The workspace outlives this window, which goes once control returns
     // to the event loop.
     platform::Workspace& workspace = workspace_;
-    const bool planningWasOpen = workspace.findWindow(platform::WindowId::ManualPlanning) != nullptr;
+    const bool planningWasOpen = workspace.findWindow(ManualPlanningWindow) != nullptr;
     try {
         // A new planning window reads, totals and records the new planning as it opens.
-        workspace.showWindow(platform::WindowId::ManualPlanning);
+        workspace.showWindow(ManualPlanningWindow);
     } catch (const std::exception& error) {
         if (!platform::toldByDamageNotice(error))
             platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::Ok,
                                         ErrorTitle, describe(error));
     }
-    workspace.closeWindow(platform::WindowId::AutoPlanning);
-    auto* planning = qobject_cast<Planification*>(workspace.findWindow(platform::WindowId::ManualPlanning));
+    workspace.closeWindow(AutoPlanningWindow);
+    auto* planning = qobject_cast<Planification*>(workspace.findWindow(ManualPlanningWindow));
     if (planning && planningWasOpen)
         planning->reload();
     return planning ? static_cast<QWidget*>(planning) : workspace.mainWidget();
@@ -188,14 +189,7 @@ void Automatique::activated()
         }
     }
     selectWay(true);
-    workspace_.closeWindow(platform::WindowId::Results);
-    workspace_.closeWindow(platform::WindowId::Income);
-    workspace_.closeWindow(platform::WindowId::ManualPlanning);
-    workspace_.hideWindow(platform::WindowId::Search);
-    workspace_.hideWindow(platform::WindowId::ExpenseEntry);
 }
-
-void Automatique::deactivated() { workspace_.hideWindow(platform::WindowId::AutoPlanning); }
 
 void Automatique::showEvent(QShowEvent* event)
 {

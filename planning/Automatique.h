@@ -13,7 +13,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -34,7 +34,7 @@ class Automatique : public QWidget, public platform::WorkingWindow {
     Q_OBJECT
 public:
     // Reads the months of the lists from the session's budget; a refusal is thrown.
-    Automatique(platform::Workspace& workspace, budget::Session& session, QWidget* parent = nullptr);
+    Automatique(platform::Workspace& workspace, platform::Session& session, QWidget* parent = nullptr);
 
     // Runs the chosen way.
     void Command1_Click();
@@ -43,12 +43,10 @@ public:
     // The way from spending as the controls set it.
     SpendingPlan spendingPlan() const;
 
-    // Selects the copy way; closes the search results, the income and the
-    // manual planning windows; hides the search and entry windows. Lists
-    // read for another budget or month are read again.
+    // Selects the copy way; lists read for another budget or month are read
+    // again. (The main window closes and hides the others, and hides this
+    // one when it is left: it keeps its lists and choices; see install.)
     void activated() override;
-    // Hides this window; it keeps its lists and choices.
-    void deactivated() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,7 +66,7 @@ private:
     QWidget* finish();
 
     platform::Workspace& workspace_;
-    budget::Session& session_;
+    platform::Session& session_;
     budget::MonthYear current_;  // the current month when the lists were read
     QString listsBudget_;        // the budget they were read from
     bool placed_ = false;

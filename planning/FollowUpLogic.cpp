@@ -1,6 +1,7 @@
 #include "planning/FollowUpLogic.h"
 
 #include "budget/Dates.h"
+#include "platform/Services.h"
 
 namespace planning {
 
@@ -163,6 +164,12 @@ void MonthSteps::steppedForward(int value)
     if (!history_.empty())
         history_.pop_back();
     remembered_ = value;
+}
+
+void resetMonthWindow(platform::Session& session)
+{
+    const QDate today = platform::today();
+    session.monthWindow = budget::ComputeMonthWindow(today.month(), today.year());
 }
 
 } // namespace planning

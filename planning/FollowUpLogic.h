@@ -1,9 +1,10 @@
 #pragma once
 
+#include "budget/Changes.h"
 #include "budget/ExpenseSearch.h"
 #include "budget/Money.h"
-#include "budget/Session.h"
 #include "budget/Sqlite.h"
+#include "platform/Session.h"
 #include "platform/Workspace.h"
 
 #include <QString>
@@ -16,6 +17,14 @@ namespace planning {
 
 // The four months of the follow-up, entry 0 the newest.
 using MonthWindow = std::array<budget::MonthYear, 4>;
+
+// What the follow-up shows: a committed change of any of these discards it
+// (its window closes) and brings its months back to the current month.
+inline constexpr budget::Changes FollowUpChanges = budget::Change::Expenses | budget::Change::Income |
+                                                   budget::Change::Snapshots | budget::Change::WholeBudget;
+
+// The session's follow-up months back at the current month.
+void resetMonthWindow(platform::Session& session);
 
 // What one category planned and spent in one month.
 struct FollowUpCell {

@@ -2,7 +2,7 @@
 
 #include "budget/AmountText.h"
 #include "budget/Dates.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "planning/PlanningControls.h"
 #include "platform/Guarded.h"
 #include "platform/NamedControls.h"
@@ -49,7 +49,7 @@ std::optional<QString> messageOf(const MessageEdit* box, const std::optional<QSt
 
 } // namespace
 
-Planification::Planification(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
+Planification::Planification(platform::Workspace& workspace, platform::Session& session, QWidget* parent)
     : QWidget(parent), workspace_(workspace), session_(session)
 {
     setObjectName(QStringLiteral("Planification"));
@@ -134,7 +134,7 @@ void Planification::DBGrid1_AfterUpdate()
         return;
     const budget::MonthYear month = currentMonth();
     try {
-        SnapshotPlanning(session_.db, workspace_, budget::monthName(month.month), month.year);
+        SnapshotPlanning(session_.db, budget::monthName(month.month), month.year);
     } catch (const std::exception& error) {
         if (!platform::toldByDamageNotice(error))
             reportFailure(describe(error));
@@ -177,7 +177,7 @@ void Planification::save()
         }
     }
     try {
-        if (!savePlanning(session_.db, workspace_, row, currentMonth())) {
+        if (!savePlanning(session_.db, row, currentMonth())) {
             reportFailure(categoryGone(row.category));
             return;
         }
@@ -189,14 +189,6 @@ void Planification::save()
     model_->replaceRow(current.row(), row);
     showTotals();
 }
-
-void Planification::activated()
-{
-    workspace_.closeWindow(platform::WindowId::Income);
-    workspace_.hideWindow(platform::WindowId::ExpenseEntry);
-}
-
-void Planification::deactivated() { workspace_.closeWindow(platform::WindowId::ManualPlanning); }
 
 void Planification::showEvent(QShowEvent* event)
 {

@@ -10,7 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -38,7 +38,7 @@ public:
     // Reads the planning from the session's budget (a refusal is thrown),
     // totals it and takes the current month's snapshot (a refusal of that is
     // shown, and the window still opens).
-    Planification(platform::Workspace& workspace, budget::Session& session, QWidget* parent = nullptr);
+    Planification(platform::Workspace& workspace, platform::Session& session, QWidget* parent = nullptr);
 
     // The totals refresh: both totals again, and the current month's snapshot.
     void DBGrid1_AfterUpdate();
@@ -47,10 +47,6 @@ public:
     // BtnEnregistrer: saves the frame into the current row.
     void save();
 
-    // Closes the income window and hides the entry window.
-    void activated() override;
-    // Closes this window: every opening starts afresh.
-    void deactivated() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,7 +64,7 @@ private:
     budget::PlanningRow frameRow(const budget::PlanningRow& current) const;
 
     platform::Workspace& workspace_;
-    budget::Session& session_;
+    platform::Session& session_;
     bool placed_ = false;
 
     PlanningModel* model_ = nullptr;

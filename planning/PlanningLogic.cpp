@@ -93,7 +93,7 @@ PlannedAmounts plannedFromSpending(std::optional<budget::Money> total, const Spe
     return {warning == exceeded ? budget::Money() : warning, exceeded};
 }
 
-void SnapshotPlanning(budget::Database& db, platform::Workspace& workspace, const QString& month, int year)
+void SnapshotPlanning(budget::Database& db, const QString& month, int year)
 {
     const int number = budget::MonthNumber(month);
     if (number == 0)
@@ -101,34 +101,29 @@ void SnapshotPlanning(budget::Database& db, platform::Workspace& workspace, cons
     budget::Transaction transaction(db);
     writeSnapshot(db, {number, year});
     transaction.commit();
-    workspace.discardFollowUp();
 }
 
-bool savePlanning(budget::Database& db, platform::Workspace& workspace, const budget::PlanningRow& row,
-                  budget::MonthYear current)
+bool savePlanning(budget::Database& db, const budget::PlanningRow& row, budget::MonthYear current)
 {
     budget::Transaction transaction(db);
     if (!budget::updatePlanning(db, row))
         return false; // rolled back: nothing was written
     writeSnapshot(db, current);
     transaction.commit();
-    workspace.discardFollowUp();
     return true;
 }
 
-void CopyPlanning(budget::Database& db, platform::Workspace& workspace, budget::MonthYear from,
-                  budget::MonthYear current)
+void CopyPlanning(budget::Database& db, budget::MonthYear from, budget::MonthYear current)
 {
     const platform::BusyCursor busy;
     budget::Transaction transaction(db);
     budget::copySnapshotToPlanning(db, from);
     writeSnapshot(db, current);
     transaction.commit();
-    workspace.discardFollowUp();
 }
 
-void PlanFromExpenses(budget::Database& db, platform::Workspace& workspace, const SpendingPlan& plan,
-                      budget::MonthYear from, budget::MonthYear current)
+void PlanFromExpenses(budget::Database& db, const SpendingPlan& plan, budget::MonthYear from,
+                      budget::MonthYear current)
 {
     const platform::BusyCursor busy;
     budget::Transaction transaction(db);
@@ -138,7 +133,6 @@ void PlanFromExpenses(budget::Database& db, platform::Workspace& workspace, cons
     }
     writeSnapshot(db, current);
     transaction.commit();
-    workspace.discardFollowUp();
 }
 
 } // namespace planning

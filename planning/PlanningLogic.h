@@ -9,15 +9,10 @@
 
 #include "budget/Money.h"
 #include "budget/Planning.h"
-#include "budget/Session.h"
 
 #include <QString>
 
 #include <optional>
-
-namespace platform {
-class Workspace;
-}
 
 namespace planning {
 
@@ -62,24 +57,21 @@ struct PlannedAmounts {
 PlannedAmounts plannedFromSpending(std::optional<budget::Money> total, const SpendingPlan& plan);
 
 // Rewrites `month`'s snapshot (a MonthNames entry) of `year` from the
-// categories, then discards the follow-up.
-void SnapshotPlanning(budget::Database& db, platform::Workspace& workspace, const QString& month, int year);
+// categories. Like every command below, the snapshot it commits is announced
+// by the budget (budget::Change::Snapshots), which discards the follow-up.
+void SnapshotPlanning(budget::Database& db, const QString& month, int year);
 
 // Saves one category's planning (found by its name) and the current month's
 // snapshot. False, and nothing written, when the category no longer exists.
-// The follow-up is discarded after a save.
-bool savePlanning(budget::Database& db, platform::Workspace& workspace, const budget::PlanningRow& row,
-                  budget::MonthYear current);
+bool savePlanning(budget::Database& db, const budget::PlanningRow& row, budget::MonthYear current);
 
 // The categories' amounts take those of `from`'s snapshot; then the
-// current month's snapshot, and the follow-up is discarded.
-void CopyPlanning(budget::Database& db, platform::Workspace& workspace, budget::MonthYear from,
-                  budget::MonthYear current);
+// current month's snapshot.
+void CopyPlanning(budget::Database& db, budget::MonthYear from, budget::MonthYear current);
 
 // Every category's amounts are planned from what it spent in `from`
-// (plannedFromSpending); messages stay. Then the current month's snapshot,
-// and the follow-up is discarded.
-void PlanFromExpenses(budget::Database& db, platform::Workspace& workspace, const SpendingPlan& plan,
-                      budget::MonthYear from, budget::MonthYear current);
+// (plannedFromSpending); messages stay. Then the current month's snapshot.
+void PlanFromExpenses(budget::Database& db, const SpendingPlan& plan, budget::MonthYear from,
+                      budget::MonthYear current);
 
 } // namespace planning

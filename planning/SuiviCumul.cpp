@@ -1,7 +1,8 @@
 #include "planning/SuiviCumul.h"
 
 #include "budget/Dates.h"
-#include "budget/Session.h"
+#include "planning/Install.h"
+#include "platform/Session.h"
 #include "planning/FollowUpModel.h"
 #include "platform/Guarded.h"
 #include "platform/NamedControls.h"
@@ -30,7 +31,7 @@ int incomeLabel(int entry) { return 3 - entry; }
 
 } // namespace
 
-SuiviCumul::SuiviCumul(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
+SuiviCumul::SuiviCumul(platform::Workspace& workspace, platform::Session& session, QWidget* parent)
     : QWidget(parent), workspace_(workspace), session_(session)
 {
     setObjectName(QStringLiteral("SuiviCumul"));
@@ -42,13 +43,17 @@ SuiviCumul::SuiviCumul(platform::Workspace& workspace, budget::Session& session,
     buildControls();
     const platform::BusyCursor busy;
     FillFollowUp();
+    // What it shows changed: it discards itself, to be computed afresh.
+    connect(&session_.db.notices(), &budget::ChangeNotifier::changed, this, [this](budget::Changes changes) {
+        if (changes & FollowUpChanges)
+            workspace_.closeWindow(FollowUpWindow);
+    });
 }
 
 SuiviCumul::~SuiviCumul()
 {
     // The next follow-up starts again from the current month.
-    const QDate today = platform::today();
-    session_.monthWindow = budget::ComputeMonthWindow(today.month(), today.year());
+    resetMonthWindow(session_);
 }
 
 QString SuiviCumul::amountText(budget::Money amount) const { return amount.toDisplayText(session_.decimalSeparator); }
@@ -232,22 +237,7 @@ void SuiviCumul::informationMessage(const QString& text)
     platform::dialogs().information(owner, QStringLiteral("Information"), text);
 }
 
-void SuiviCumul::activated()
-{
-    using platform::WindowId;
-    workspace_.closeWindow(WindowId::Results);
-    workspace_.closeWindow(WindowId::ManualPlanning);
-    workspace_.closeWindow(WindowId::AutoPlanning);
-    workspace_.closeWindow(WindowId::Income);
-    workspace_.hideWindow(WindowId::Search);
-    workspace_.hideWindow(WindowId::ExpenseEntry);
-}
-
-void SuiviCumul::deactivated()
-{
-    workspace_.refreshStatusTotals();
-    workspace_.hideWindow(platform::WindowId::FollowUp);
-}
+void SuiviCumul::deactivated() { workspace_.refreshStatusTotals(); }
 
 void SuiviCumul::showEvent(QShowEvent* event)
 {

@@ -14,7 +14,7 @@ class QPushButton;
 class QScrollBar;
 class QTableView;
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -30,7 +30,8 @@ class FollowUpModel;
 // lists its expenses in the results window; a button writes the display as
 // an HTML page. It hides itself when it stops being the active window and
 // keeps its months; the session's month window follows its steps, and is
-// back at the current month once it is gone.
+// back at the current month once it is gone. A committed change of what it
+// shows (FollowUpChanges) discards it.
 //
 // Its sources: SuiviCumul.cpp (fill, steps, drill-down, report, activation),
 // SuiviCumulLayout.cpp (the controls and their widths).
@@ -39,7 +40,7 @@ class SuiviCumul : public QWidget, public platform::WorkingWindow {
 public:
     // Fills the display from the session's month window; a refusal of the
     // budget is thrown and no window is made.
-    SuiviCumul(platform::Workspace& workspace, budget::Session& session, QWidget* parent = nullptr);
+    SuiviCumul(platform::Workspace& workspace, platform::Session& session, QWidget* parent = nullptr);
     ~SuiviCumul() override;
 
     // A change of the scroll bar to `value` (0 at the start, growing
@@ -54,7 +55,7 @@ public:
     // What the window shows, for the report.
     FollowUpDisplay display() const;
 
-    void activated() override;
+    // Brings the status line back (the main window then hides this window).
     void deactivated() override;
 
 protected:
@@ -75,7 +76,7 @@ private:
     void fitColumns();
 
     platform::Workspace& workspace_;
-    budget::Session& session_;
+    platform::Session& session_;
     bool placed_ = false;
     MonthSteps steps_; // the month history and the remembered scroll position
 

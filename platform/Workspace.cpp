@@ -6,23 +6,40 @@ namespace platform {
 
 void Workspace::refreshSearchLists()
 {
-    if (auto* owner = dynamic_cast<SearchListsOwner*>(ensureWindow(WindowId::Search)))
-        owner->RefreshSearchLists();
+    if (auto* owner = dynamic_cast<SearchListsOwner*>(ensureWindow(windowOffering(Offer::SearchLists))))
+        owner->refillLists();
+}
+
+bool Workspace::refreshSearchListsIfStale()
+{
+    auto* owner = dynamic_cast<SearchListsOwner*>(findWindow(windowOffering(Offer::SearchLists)));
+    return owner && owner->refreshListsIfStale();
 }
 
 bool Workspace::openResults(const budget::ExpenseQuery& query, const StatisticsWriter& statistics)
 {
-    auto* owner = dynamic_cast<ResultsOwner*>(ensureWindow(WindowId::Results));
+    auto* owner = dynamic_cast<ResultsOwner*>(ensureWindow(windowOffering(Offer::Results)));
     return owner && owner->openResults(query, statistics);
 }
 
 void Workspace::modifyExpense(const budget::FoundExpense& expense)
 {
-    auto* editor = dynamic_cast<ExpenseEditor*>(ensureWindow(WindowId::ExpenseEntry));
+    const WindowId id = windowOffering(Offer::ExpenseEditing);
+    auto* editor = dynamic_cast<ExpenseEditor*>(ensureWindow(id));
     if (!editor)
         return;
     editor->loadExpenseForModification(expense);
-    showWindow(WindowId::ExpenseEntry);
+    showWindow(id);
+}
+
+void Workspace::showCalendarFor(CalendarClient& client)
+{
+    const WindowId id = windowOffering(Offer::Calendar);
+    auto* calendar = dynamic_cast<CalendarService*>(ensureWindow(id));
+    if (!calendar)
+        return;
+    calendar->serve(client);
+    showWindow(id);
 }
 
 } // namespace platform

@@ -3,27 +3,35 @@
 #include "budget/ExpenseSearch.h"
 
 #include <QDate>
+#include <QFlags>
 #include <QPoint>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
 namespace platform {
 
-// The working windows that live inside the main window.
-enum class WindowId {
-    Search,         // Form1
-    ExpenseEntry,   // Form2
-    Results,        // Form3
-    Income,         // frmRevenus
-    ManualPlanning, // Planification
-    AutoPlanning,   // Automatique
-    FollowUp,       // SuiviCumul
-    Calendar,       // Calendrier
+// A working window inside the main window, by the name its subsystem
+// registers it under. Each subsystem declares the names of its own windows
+// in its Install.h and names another's by its text: this layer lists none.
+using WindowId = QString;
+
+// The requests of one subsystem that a window of another answers (see
+// Workspace); a window declares what it offers when it is registered.
+enum class Offer : unsigned {
+    SearchLists = 0x1,    // SearchListsOwner
+    Results = 0x2,        // ResultsOwner
+    ExpenseEditing = 0x4, // ExpenseEditor
+    Calendar = 0x8,       // CalendarService
 };
+Q_DECLARE_FLAGS(Offers, Offer)
+Q_DECLARE_OPERATORS_FOR_FLAGS(Offers)
+
+class CalendarClient;
 
 // The five texts of the statistics line under the results (Label2 to Label6).
 using StatisticsTexts = std::array<QString, 5>;
@@ -45,6 +53,8 @@ public:
     // The window, built hidden when it does not exist yet; nullptr when it
     // cannot be built (a refusal of the budget is thrown).
     virtual QWidget* ensureWindow(WindowId id) = 0;
+    // The window registered as offering `offer`; empty when none is.
+    virtual WindowId windowOffering(Offer offer) const = 0;
 
     // Menu entries and menus, by object name.
     virtual void setMenuEnabled(const QString& objectName, bool enabled) = 0;
@@ -52,15 +62,24 @@ public:
     // Opens a menu of the menu bar as a pop-up menu at a point of the screen.
     virtual void popUpMenu(const QString& objectName, QPoint globalPosition) = 0;
 
+    // The status line of totals; the main window also keeps it up to date
+    // with the budget's changes by itself.
     virtual void refreshStatusTotals() = 0;
     virtual void showStatusLine(const QString& text) = 0;
     // Writes and shows the statistics line; refreshStatusTotals hides it.
     virtual void showStatistics(const StatisticsTexts& texts) = 0;
 
     // What crosses from one subsystem to another, through the windows that
-    // offer it (below); each builds its window, hidden, when needed.
-    // The search window's lists follow the criteria and the budget again.
+    // offer it (below); each builds its window, hidden, when needed. Views
+    // of the budget follow its change notices themselves (budget::Changes):
+    // no window asks another to refresh after a write.
+    // The search window's lists follow the criteria and the budget again
+    // (after a change of the date format).
     virtual void refreshSearchLists();
+    // When the budget's expenses changed since the search window was last
+    // the active one, refreshes its lists and answers true; otherwise (or
+    // without a search window) false.
+    virtual bool refreshSearchListsIfStale();
     // Lists the expenses of `query` in the results window with the statistics
     // line that `statistics` writes. False (and no results window) when none
     // is found; a refusal of the budget is thrown.
@@ -68,8 +87,9 @@ public:
     // Loads a stored expense into the entry window for modification and
     // shows that window.
     virtual void modifyExpense(const budget::FoundExpense& expense);
-    // Closes the follow-up and brings its months back to the current month.
-    virtual void discardFollowUp() = 0;
+    // Shows the calendar pop-up serving `client`'s date field, at the
+    // client's place for it; any window may ask.
+    virtual void showCalendarFor(CalendarClient& client);
     virtual void clearToolbarHighlight() = 0;
     // Writes the options file (the date format chosen in the entry window).
     virtual void saveOptions() = 0;
@@ -85,6 +105,17 @@ public:
     // The field's date, or an invalid date when it holds none.
     virtual QDate calendarDate() const = 0;
     virtual void setCalendarDate(QDate date) = 0;
+    // Where the pop-up opens inside the main window's client area, in
+    // pixels; nullopt leaves it where the main window puts it.
+    virtual std::optional<QPoint> calendarPosition() const { return std::nullopt; }
+};
+
+// The calendar pop-up: it starts on the client's date and writes every date
+// picked into the client's field.
+class CalendarService {
+public:
+    virtual ~CalendarService() = default;
+    virtual void serve(CalendarClient& client) = 0;
 };
 
 // The search window: its lists of categories and payment modes follow the
@@ -92,7 +123,10 @@ public:
 class SearchListsOwner {
 public:
     virtual ~SearchListsOwner() = default;
-    virtual void RefreshSearchLists() = 0;
+    // Fills the lists again from the criteria and the budget.
+    virtual void refillLists() = 0;
+    // Refreshes the lists when they went stale (see Workspace); false otherwise.
+    virtual bool refreshListsIfStale() = 0;
 };
 
 // The results window.

@@ -49,7 +49,7 @@ int scaledWidth(int base, int total)
 
 const std::array<ReportFieldSpec, 7>& reportFields()
 {
-    using budget::ColumnFlags;
+    using platform::ColumnFlags;
     static const std::array<ReportFieldSpec, 7> fields = {{
         {ReportField::Category, "Category", 160, &ColumnFlags::showCategory},
         {ReportField::PurchaseDate, "Purchase date", 120, &ColumnFlags::showDate},
@@ -62,7 +62,7 @@ const std::array<ReportFieldSpec, 7>& reportFields()
     return fields;
 }
 
-std::vector<ReportFieldSpec> shownReportFields(const budget::ColumnFlags& flags)
+std::vector<ReportFieldSpec> shownReportFields(const platform::ColumnFlags& flags)
 {
     std::vector<ReportFieldSpec> shown;
     for (const ReportFieldSpec& column : reportFields())

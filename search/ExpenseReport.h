@@ -1,7 +1,7 @@
 #pragma once
 
 #include "budget/ExpenseSearch.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 
 #include <QString>
 
@@ -21,12 +21,12 @@ struct ReportFieldSpec {
     ReportField field;
     const char* heading;
     int baseWidth; // in the HTML report, pixels
-    bool budget::ColumnFlags::*shown;
+    bool platform::ColumnFlags::*shown;
 };
 const std::array<ReportFieldSpec, 7>& reportFields();
 
 // The fields that the "Fields displayed" flags show, in the reports' order.
-std::vector<ReportFieldSpec> shownReportFields(const budget::ColumnFlags& flags);
+std::vector<ReportFieldSpec> shownReportFields(const platform::ColumnFlags& flags);
 
 // What the reports write: the results' expenses by rowid in the grid's order
 // (rowids no longer stored are left out), their fields as the flags show
@@ -34,7 +34,7 @@ std::vector<ReportFieldSpec> shownReportFields(const budget::ColumnFlags& flags)
 struct ReportRequest {
     const budget::Database* db = nullptr;
     const std::vector<qint64>* rowids = nullptr;
-    budget::ColumnFlags columns;
+    platform::ColumnFlags columns;
     QString dateFormat;
     QChar decimalSeparator = QChar('.');
 };

@@ -1,12 +1,13 @@
 #include "search/Form1.h"
 
 #include "budget/Dates.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "budget/TextFunctions.h"
 #include "platform/AmountEdit.h"
 #include "platform/Guarded.h"
 #include "platform/NamedControls.h"
 #include "platform/Services.h"
+#include "platform/Twips.h"
 #include "platform/UserDialogs.h"
 #include "search/SearchLogic.h"
 
@@ -79,7 +80,7 @@ QStringList listedNames(const QListWidget* list)
 
 } // namespace
 
-Form1::Form1(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
+Form1::Form1(platform::Workspace& workspace, platform::Session& session, QWidget* parent)
     : QWidget(parent), workspace_(workspace), session_(session)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -115,7 +116,7 @@ Form1::Form1(platform::Workspace& workspace, budget::Session& session, QWidget* 
     pendingRefill_ = new QTimer(this);
     pendingRefill_->setSingleShot(true);
     pendingRefill_->setInterval(ReleasePollMs);
-    connectGuarded(pendingRefill_, &QTimer::timeout, this, ListsFailure, [this] { RefreshSearchLists(); });
+    connectGuarded(pendingRefill_, &QTimer::timeout, this, ListsFailure, [this] { refillLists(); });
     for (QLineEdit* box : {description_, store_, city_}) {
         box->installEventFilter(this);
         // The lists follow a keyword after a pause in the typing, not when
@@ -134,6 +135,7 @@ Form1::Form1(platform::Workspace& workspace, budget::Session& session, QWidget* 
     for (QWidget* watched : std::initializer_list<QWidget*>{to_, lowest_, highest_, dayCount_, monthCount_, yearCount_})
         watched->installEventFilter(this);
     setDefaults();
+    connect(&session_.db.notices(), &budget::ChangeNotifier::changed, this, &Form1::budgetChanged);
 }
 
 // ---------------------------------------------------------------- criteria
@@ -203,7 +205,7 @@ void Form1::RecomputeSearchRange()
         searchTo_ = *end;
     searchFrom_ = searchRangeStart(searchTo_, selectedRange(), selectedCount());
     from_->setText(budget::formatDate(searchFrom_, session_.dateFormat));
-    RefreshSearchLists();
+    refillLists();
 }
 
 void Form1::counterMoved(int option)
@@ -230,7 +232,7 @@ void Form1::allDatesToggled(bool checked)
         std::tie(searchFrom_, searchTo_) = *savedRange_;
         savedRange_.reset();
     }
-    RefreshSearchLists();
+    refillLists();
 }
 
 void Form1::allAmountsToggled(bool checked)
@@ -238,7 +240,7 @@ void Form1::allAmountsToggled(bool checked)
     lowest_->setEnabled(!checked);
     highest_->setEnabled(!checked);
     if (checked)
-        RefreshSearchLists();
+        refillLists();
     else
         lowest_->setFocus();
 }
@@ -257,7 +259,7 @@ void Form1::checkAmountOrder()
         highest_->setFocus();
         return;
     }
-    RefreshSearchLists();
+    refillLists();
 }
 
 void Form1::keywordsSettled()
@@ -266,7 +268,7 @@ void Form1::keywordsSettled()
     // Only a changed keyword changes the lists.
     const QStringList keywords = {description_->text(), store_->text(), city_->text()};
     if (keywords != lastKeywords_)
-        RefreshSearchLists();
+        refillLists();
 }
 
 void Form1::settleLists()
@@ -274,7 +276,7 @@ void Form1::settleLists()
     if (!keywordPause_->isActive() && !pendingRefill_->isActive())
         return;
     keywordPause_->stop();
-    RefreshSearchLists();
+    refillLists();
 }
 
 QStringList Form1::listedCategories() const { return listedNames(categories_); }
@@ -314,7 +316,7 @@ void Form1::showDates()
     to_->setText(budget::formatDate(searchTo_, session_.dateFormat));
 }
 
-void Form1::RefreshSearchLists()
+void Form1::refillLists()
 {
     // Never between the press and the release of a click: the names would
     // move under it, and another name than the one clicked would change.
@@ -333,6 +335,30 @@ void Form1::RefreshSearchLists()
     // The names still listed keep their checks.
     fillCheckList(categories_, found.categories, checkedCategories);
     fillCheckList(modes_, found.modes, checkedModes);
+}
+
+bool Form1::refreshListsIfStale()
+{
+    if (!stale_)
+        return false;
+    refillLists();
+    return true;
+}
+
+void Form1::budgetChanged(budget::Changes changes)
+{
+    using budget::Change;
+    if (!(changes & (Change::Expenses | Change::WholeBudget)))
+        return;
+    // Changed under a window that is not the one in use: stale until it is.
+    if (!active_)
+        stale_ = true;
+    try {
+        refillLists();
+    } catch (const std::exception& error) {
+        QWidget* owner = isVisible() ? static_cast<QWidget*>(this) : workspace_.mainWidget();
+        platform::dialogs().information(owner, Information, QString::fromStdString(error.what()));
+    }
 }
 
 // ---------------------------------------------------------------- search
@@ -369,9 +395,13 @@ void Form1::openCalendar()
 {
     if (allDates_->isChecked())
         return;
-    session_.calendarTarget = budget::CalendarTarget::Search;
     allAmounts_->setFocus();
-    workspace_.showWindow(platform::WindowId::Calendar);
+    workspace_.showCalendarFor(*this);
+}
+
+std::optional<QPoint> Form1::calendarPosition() const
+{
+    return QPoint(platform::twipsToPixels(5500), platform::twipsToPixels(2000));
 }
 
 QDate Form1::calendarDate() const { return searchTo_; }
@@ -392,13 +422,10 @@ void Form1::activated()
 {
     active_ = true;
     raise();
-    workspace_.closeWindow(platform::WindowId::ManualPlanning);
-    workspace_.closeWindow(platform::WindowId::AutoPlanning);
-    workspace_.closeWindow(platform::WindowId::Income);
     workspace_.setMenuVisible(QStringLiteral("Tableau"), false);
     workspace_.setMenuEnabled(QStringLiteral("Exporter"), true);
     workspace_.setMenuEnabled(QStringLiteral("Calendrier2"), !allDates_->isChecked());
-    session_.searchListsStale = false;
+    stale_ = false;
     workspace_.refreshStatusTotals();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "budget/Changes.h"
 #include "budget/ExpenseSearch.h"
 #include "platform/Workspace.h"
 
@@ -21,7 +22,7 @@ class QScrollBar;
 class QTimer;
 class QToolButton;
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -36,8 +37,9 @@ enum class RangeKind;
 // The search window: the user states which expenses to look for (a range of
 // purchase dates, a range of amounts, three keywords, the categories and
 // payment modes that occur under those criteria) and in which order to list
-// them. Its lists follow every change of the other criteria. It also renames
-// (and merges) a category or a payment mode clicked in its lists.
+// them. Its lists follow every change of the other criteria and of the
+// budget's expenses. It also renames (and merges) a category or a payment
+// mode clicked in its lists.
 //
 // Its sources: Form1.cpp (criteria, lists, search, activation),
 // Form1Layout.cpp (the controls), Form1Rename.cpp (renaming).
@@ -49,9 +51,12 @@ class Form1 : public QWidget,
 public:
     // Sets every criterion to its default and fills the lists; a refusal of
     // the budget is thrown.
-    Form1(platform::Workspace& workspace, budget::Session& session, QWidget* parent = nullptr);
+    Form1(platform::Workspace& workspace, platform::Session& session, QWidget* parent = nullptr);
 
-    void RefreshSearchLists() override;
+    void refillLists() override;
+    bool refreshListsIfStale() override;
+    // Whether the expenses changed since the window was last the active one.
+    bool listsStale() const { return stale_; }
     void RecomputeSearchRange();
     // Lists what the criteria find in the results window.
     void RunSearch();
@@ -74,6 +79,7 @@ public:
     void deactivated() override;
     QDate calendarDate() const override;
     void setCalendarDate(QDate date) override;
+    std::optional<QPoint> calendarPosition() const override;
 
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -105,11 +111,14 @@ private:
     void showDates();
     void restoreDefaults();
     bool isActiveWorkingWindow() const;
+    // A committed change of the budget: the lists follow the expenses.
+    void budgetChanged(budget::Changes changes);
 
     platform::Workspace& workspace_;
-    budget::Session& session_;
+    platform::Session& session_;
     bool placed_ = false;
     bool active_ = false;
+    bool stale_ = false;
     bool renameMode_ = false;
     bool checkingAmounts_ = false;
 

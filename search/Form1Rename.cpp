@@ -3,8 +3,8 @@
 #include "search/Form1.h"
 
 #include "budget/NameRules.h"
-#include "budget/Session.h"
 #include "platform/Guarded.h"
+#include "platform/Session.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
 #include "search/SearchLogic.h"
@@ -98,10 +98,9 @@ void Form1::listClicked(QListWidget* list, QListWidgetItem* item)
             platform::dialogs().information(this, Information, QString::fromStdString(error.what()));
         return;
     }
-    // The entry window builds its lists afresh when next shown.
-    workspace_.closeWindow(platform::WindowId::ExpenseEntry);
-    workspace_.discardFollowUp();
-    RefreshSearchLists();
+    // The entry window builds its lists afresh when next shown; these lists
+    // and the follow-up heard of the rename from the budget.
+    workspace_.closeWindow(QStringLiteral("ExpenseEntry"));
     endRenaming();
 }
 

@@ -1,7 +1,8 @@
 #include "search/Form3.h"
 
 #include "budget/Dates.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
+#include "search/Install.h"
 #include "platform/Guarded.h"
 #include "platform/Services.h"
 #include "platform/Twips.h"
@@ -21,7 +22,7 @@
 
 namespace search {
 
-Form3::Form3(platform::Workspace& workspace, budget::Session& session, QWidget* parent)
+Form3::Form3(platform::Workspace& workspace, platform::Session& session, QWidget* parent)
     : QWidget(parent), workspace_(workspace), session_(session)
 {
     setObjectName(QStringLiteral("Form3"));
@@ -62,7 +63,7 @@ bool Form3::openResults(const budget::ExpenseQuery& query, const platform::Stati
 {
     budget::SearchResult result = budget::runExpenseSearch(session_.db, query);
     if (result.rowids.empty()) {
-        workspace_.closeWindow(platform::WindowId::Results);
+        workspace_.closeWindow(ResultsWindow);
         return false;
     }
     query_ = query;
@@ -71,8 +72,8 @@ bool Form3::openResults(const budget::ExpenseQuery& query, const platform::Stati
     statistics_ = statistics(result.statistics);
     model_->setRows(std::move(result.rowids));
     FormatResultColumns();
-    workspace_.hideWindow(platform::WindowId::Search);
-    workspace_.showWindow(platform::WindowId::Results);
+    workspace_.hideWindow(SearchWindow);
+    workspace_.showWindow(ResultsWindow);
     grid_->setCurrentIndex(model_->index(0, 0));
     focusGrid();
     return true;
@@ -144,9 +145,6 @@ void Form3::activated()
 {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         frame->showMaximized();
-    workspace_.closeWindow(platform::WindowId::Income);
-    workspace_.closeWindow(platform::WindowId::ManualPlanning);
-    workspace_.closeWindow(platform::WindowId::AutoPlanning);
     workspace_.showStatistics(statistics_);
     workspace_.setMenuVisible(QStringLiteral("Tableau"), true);
     workspace_.setMenuEnabled(QStringLiteral("Exporter"), false);
@@ -157,7 +155,6 @@ void Form3::deactivated()
     workspace_.setMenuVisible(QStringLiteral("Tableau"), false);
     workspace_.setMenuEnabled(QStringLiteral("Exporter"), true);
     workspace_.refreshStatusTotals();
-    workspace_.closeWindow(platform::WindowId::Results);
 }
 
 void Form3::closeEvent(QCloseEvent* event)

@@ -7,7 +7,7 @@
 
 class QTableView;
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -17,8 +17,8 @@ class ResultsModel;
 
 // The results window: the found expenses in a read-only grid, maximised in
 // the main window, with the search's statistics in the main window's second
-// status line and the "&Table" menu while it is the active window. It closes
-// itself when it stops being the active one.
+// status line and the "&Table" menu while it is the active window. It is
+// closed when it stops being the active one (its rules, see install).
 //
 // Its sources: Form3.cpp (opening, sorting, columns, activation),
 // Form3Commands.cpp (modify, erase, describe, displayed fields),
@@ -26,7 +26,7 @@ class ResultsModel;
 class Form3 : public QWidget, public platform::WorkingWindow, public platform::ResultsOwner {
     Q_OBJECT
 public:
-    Form3(platform::Workspace& workspace, budget::Session& session, QWidget* parent = nullptr);
+    Form3(platform::Workspace& workspace, platform::Session& session, QWidget* parent = nullptr);
 
     // Lists the query's expenses (hiding the search window) and shows this
     // window; false, and the window closed, when none is found.
@@ -75,7 +75,7 @@ private:
     void focusGrid();
 
     platform::Workspace& workspace_;
-    budget::Session& session_;
+    platform::Session& session_;
     ResultsModel* model_ = nullptr;
     QTableView* grid_ = nullptr; // DBGrid1
     budget::ExpenseQuery query_;

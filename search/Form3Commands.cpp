@@ -3,7 +3,8 @@
 #include "search/Form3.h"
 
 #include "budget/Expenses.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
+#include "search/Install.h"
 #include "platform/Guarded.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
@@ -28,7 +29,7 @@ void Form3::ModifyActiveExpense()
     // The expense stays stored until the entry window saves its new version.
     workspace_.modifyExpense(*expense);
     platform::dialogs().information(workspace_.mainWidget(), Information, platform::ModificationPendingText);
-    workspace_.closeWindow(platform::WindowId::Results);
+    workspace_.closeWindow(ResultsWindow);
 }
 
 void Form3::EraseActiveExpense()
@@ -61,9 +62,7 @@ void Form3::EraseActiveExpense()
     }
     model_->removeExpenseRow(row);
     grid_->setCurrentIndex(model_->index(std::min(row, model_->rowCount() - 1), std::max(0, grid_->currentIndex().column())));
-    workspace_.discardFollowUp();
-    workspace_.refreshSearchLists();
-    workspace_.refreshStatusTotals();
+    // The status line, the search lists and the follow-up heard of the erasing.
     // The statistics line describes the rows shown, the erased one no more.
     workspace_.showStatistics(statistics_);
     focusGrid();

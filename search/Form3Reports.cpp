@@ -2,7 +2,8 @@
 
 #include "search/Form3.h"
 
-#include "budget/Session.h"
+#include "platform/Session.h"
+#include "search/Install.h"
 #include "platform/Guarded.h"
 #include "platform/Services.h"
 #include "platform/Spreadsheet.h"
@@ -61,7 +62,7 @@ void writeWorkbook(const QString& path, const std::function<void(platform::Workb
 }
 
 // False, after telling why, when the results have no field or no row to report.
-bool reportable(QWidget* owner, const budget::Session& session, const ResultsModel& model)
+bool reportable(QWidget* owner, const platform::Session& session, const ResultsModel& model)
 {
     if (shownReportFields(session.columns).empty()) {
         platform::dialogs().message(owner, platform::MessageIcon::Error, platform::MessageButtons::Ok, Information,
@@ -77,7 +78,7 @@ bool reportable(QWidget* owner, const budget::Session& session, const ResultsMod
     return true;
 }
 
-ReportRequest reportRequest(const budget::Session& session, const ResultsModel& model)
+ReportRequest reportRequest(const platform::Session& session, const ResultsModel& model)
 {
     return {&session.db, &model.rowids(), session.columns, session.dateFormat, session.decimalSeparator};
 }
@@ -108,7 +109,7 @@ void Form3::graph()
     QStringList modes;
     budget::ExpenseQuery criteria;
     try {
-        auto* search = qobject_cast<Form1*>(workspace_.ensureWindow(platform::WindowId::Search));
+        auto* search = qobject_cast<Form1*>(workspace_.ensureWindow(SearchWindow));
         if (!search)
             throw std::runtime_error("The search window cannot be opened.");
         const budget::ExpenseQuery checked = search->criteria(true);

@@ -1,7 +1,7 @@
 #include "search/ResultsModel.h"
 
 #include "budget/Dates.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "search/SearchLogic.h"
 
 namespace search {
@@ -12,7 +12,7 @@ constexpr int CachedRows = 4096;
 
 } // namespace
 
-ResultsModel::ResultsModel(const budget::Session& session, QObject* parent)
+ResultsModel::ResultsModel(const platform::Session& session, QObject* parent)
     : QAbstractTableModel(parent), session_(session), cache_(CachedRows)
 {
 }

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -22,7 +22,7 @@ namespace search {
 class ResultsModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    ResultsModel(const budget::Session& session, QObject* parent = nullptr);
+    ResultsModel(const platform::Session& session, QObject* parent = nullptr);
     ~ResultsModel() override;
 
     void setRows(std::vector<qint64> rowids);
@@ -38,7 +38,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    const budget::Session& session_;
+    const platform::Session& session_;
     std::vector<qint64> rowids_;
     mutable std::unique_ptr<budget::ExpenseReader> reader_;
     struct CachedRow {

@@ -78,7 +78,7 @@ QString withoutApostrophes(const QString& text)
 
 const std::array<ResultColumn, 7>& resultColumns()
 {
-    using budget::ColumnFlags;
+    using platform::ColumnFlags;
     using budget::ResultOrder;
     static const std::array<ResultColumn, 7> columns = {{
         {"Category", ResultOrder::Category, 2100, &ColumnFlags::showCategory, "Categorie"},
@@ -92,7 +92,7 @@ const std::array<ResultColumn, 7>& resultColumns()
     return columns;
 }
 
-void toggleColumn(budget::ColumnFlags& columns, int column)
+void toggleColumn(platform::ColumnFlags& columns, int column)
 {
     if (column < 0 || column >= int(resultColumns().size()))
         return;

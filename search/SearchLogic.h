@@ -1,7 +1,7 @@
 #pragma once
 
 #include "budget/ExpenseSearch.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/Workspace.h"
 
 #include <QDate>
@@ -42,12 +42,12 @@ struct ResultColumn {
     const char* caption;
     budget::ResultOrder order;
     int widthTwips; // 0: the grid's default width
-    bool budget::ColumnFlags::*shown;
+    bool platform::ColumnFlags::*shown;
     const char* menuEntry; // its "Fields displayed" entry
 };
 const std::array<ResultColumn, 7>& resultColumns();
 // Shows a hidden results column or hides a shown one (0 to 6).
-void toggleColumn(budget::ColumnFlags& columns, int column);
+void toggleColumn(platform::ColumnFlags& columns, int column);
 
 // The category and payment-mode names are at most this long.
 inline constexpr int NameLimit = 50;

@@ -3,7 +3,7 @@
 #include "budget/BudgetCopy.h"
 #include "budget/BudgetFile.h"
 #include "budget/Import.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/RemovableDisk.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
@@ -85,7 +85,7 @@ private:
 
 } // namespace
 
-void Exporter(platform::Workspace& workspace, budget::Session& session, std::chrono::milliseconds progressDelay)
+void Exporter(platform::Workspace& workspace, platform::Session& session, std::chrono::milliseconds progressDelay)
 {
     QWidget* owner = workspace.mainWidget();
     if (!session.hasBudget())
@@ -131,12 +131,11 @@ void Exporter(platform::Workspace& workspace, budget::Session& session, std::chr
         QStringLiteral("All expenses from ") + importPath + QStringLiteral(" were transferred correctly into the database ") +
             budgetPath + QStringLiteral(".\n") +
             QStringLiteral("%1 expenses added, %2 already present.").arg(result.added).arg(result.alreadyPresent));
-    workspace.refreshSearchLists();
-    workspace.refreshStatusTotals();
-    workspace.discardFollowUp();
+    // The search lists, the status line and the follow-up heard of the
+    // import from the budget as it committed.
 }
 
-void Securite(platform::Workspace& workspace, budget::Session& session)
+void Securite(platform::Workspace& workspace, platform::Session& session)
 {
     QWidget* owner = workspace.mainWidget();
     if (!session.hasBudget())

@@ -1,7 +1,7 @@
 #include "transfers/BudgetWatch.h"
 
 #include "budget/BudgetFile.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
 
@@ -47,7 +47,7 @@ QString newerFormatNotice(const QString& budgetFile)
 
 } // namespace
 
-BudgetWatch::BudgetWatch(QWidget& window, budget::Session& session)
+BudgetWatch::BudgetWatch(QWidget& window, platform::Session& session)
     : QObject(&window), window_(window), session_(session)
 {
     window_.installEventFilter(this);

@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -27,7 +27,7 @@ namespace transfers {
 class BudgetWatch : public QObject {
     Q_OBJECT
 public:
-    BudgetWatch(QWidget& window, budget::Session& session);
+    BudgetWatch(QWidget& window, platform::Session& session);
     ~BudgetWatch() override;
 
     // The session's budget was just opened or created.
@@ -50,7 +50,7 @@ private:
     void showNotices();
 
     QWidget& window_;
-    budget::Session& session_;
+    platform::Session& session_;
     std::shared_ptr<budget::IntegrityCheck> check_; // the one running on thread_
     std::thread thread_;
     unsigned generation_ = 0; // a new one for every budget and every stop

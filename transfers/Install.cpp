@@ -1,11 +1,11 @@
 #include "transfers/Install.h"
 
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "transfers/BudgetTransfers.h"
 
 namespace transfers {
 
-void install(platform::Registry& registry, budget::Session& session)
+void install(platform::Registry& registry, platform::Session& session)
 {
     registry.addCommand(QStringLiteral("Exporter"),
                         [&session](platform::Workspace& workspace) { Exporter(workspace, session); });

@@ -2,7 +2,7 @@
 
 #include "platform/Registry.h"
 
-namespace budget {
+namespace platform {
 struct Session;
 }
 
@@ -12,6 +12,6 @@ namespace transfers {
 // window: "Update (import expenses)" (Exporter) and "Create a security copy
 // of your database" (Securite). They work on `session`, which must outlive
 // the registry.
-void install(platform::Registry& registry, budget::Session& session);
+void install(platform::Registry& registry, platform::Session& session);
 
 } // namespace transfers

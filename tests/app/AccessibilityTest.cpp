@@ -6,6 +6,8 @@
 #include "app/MainMenus.h"
 #include "app/MainToolbar.h"
 #include "platform/NamedControls.h"
+#include "expenses/Install.h"
+#include "search/Install.h"
 #include "support/QtPrinters.h"
 
 #include <QAbstractButton>
@@ -17,7 +19,6 @@
 #include <gtest/gtest.h>
 
 using app_testing::AppEnvironment;
-using platform::WindowId;
 
 namespace {
 
@@ -45,7 +46,7 @@ TEST(Accessibility, TheEntryWindowsInputsAreNamedByTheirLabelsAndItsButtonsByThe
     auto main = env.makeMainWindow();
     main->show();
     ASSERT_TRUE(main->openBudgetFile(path));
-    QWidget* form = main->findWindow(WindowId::ExpenseEntry);
+    QWidget* form = main->findWindow(expenses::EntryWindow);
     ASSERT_NE(form, nullptr);
     const auto named = [&](const char* name) { return form->findChild<QWidget*>(QString::fromLatin1(name)); };
 
@@ -167,7 +168,7 @@ TEST(Accessibility, NamesCarryNoShortcutMarkers)
     main->show();
     ASSERT_TRUE(main->openBudgetFile(path));
     app_testing::trigger(*main, "AfficherCon");
-    QWidget* search = main->findWindow(WindowId::Search);
+    QWidget* search = main->findWindow(search::SearchWindow);
     ASSERT_NE(search, nullptr);
     const struct {
         const char* input;
@@ -179,7 +180,7 @@ TEST(Accessibility, NamesCarryNoShortcutMarkers)
         EXPECT_EQ(accessibleName(search->findChild<QWidget*>(QString::fromLatin1(input.input))),
                   QString::fromLatin1(input.name))
             << input.input;
-    for (WindowId id : {WindowId::Search, WindowId::ExpenseEntry}) {
+    for (const platform::WindowId& id : {search::SearchWindow, expenses::EntryWindow}) {
         main->showWindow(id);
         for (QWidget* control : main->findWindow(id)->findChildren<QWidget*>())
             EXPECT_FALSE(withoutDoubledMarkers(control->accessibleName()).contains(QLatin1Char('&')))

@@ -4,7 +4,7 @@
 #include "app/StartUp.h"
 #include "app/Subsystems.h"
 #include "budget/BudgetFile.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "budget/Sqlite.h"
 #include "platform/Services.h"
 #include "support/Fixtures.h"
@@ -85,7 +85,7 @@ public:
     QTemporaryDir settingsDir;
     testing_support::FixedClock clock{QDate(2026, 3, 15)};
     testing_support::ScriptedDialogs dialogs;
-    budget::Session session;
+    platform::Session session;
     int quits = 0;
 };
 

@@ -38,9 +38,7 @@ TEST(OpenBudgetSession, PreparesTheSessionAndTheMonthFollowUp)
     addCategory(path, QStringLiteral("Food"));
     addCategory(path, QStringLiteral("Rent"));
     env.writeFile(env.optionsPath(), "[Fields]\r\nDescription=False\r\n");
-    budget::Session& s = env.session;
-    s.searchListsStale = true;
-    s.calendarTarget = budget::CalendarTarget::Income;
+    platform::Session& s = env.session;
 
     app::openBudgetSession(env.session, env.appDir.path() + QStringLiteral("/./home.bgd"));
 
@@ -48,8 +46,6 @@ TEST(OpenBudgetSession, PreparesTheSessionAndTheMonthFollowUp)
     EXPECT_TRUE(s.hasBudget());
     EXPECT_FALSE(s.columns.showDescription);
     EXPECT_TRUE(s.columns.showCategory);
-    EXPECT_FALSE(s.searchListsStale);
-    EXPECT_EQ(s.calendarTarget, budget::CalendarTarget::ExpenseEntry);
     EXPECT_EQ(s.monthWindow, budget::ComputeMonthWindow(3, 2026));
     const QString marchRows = QStringLiteral(
         "SELECT count(*) FROM Suivi WHERE \"Année\" = 2026 AND Mois = 'MARCH' AND MontMaxMois = 0 AND MontAveMois IS NULL");
@@ -81,7 +77,7 @@ TEST(OpenBudgetSession, AFailureKeepsThePreviousBudgetWhole)
     for (const Case& c : cases) {
         env.writeFile(env.optionsPath(), c.options);
         EXPECT_ANY_THROW(app::openBudgetSession(env.session, c.path)) << c.name;
-        const budget::Session& s = env.session;
+        const platform::Session& s = env.session;
         EXPECT_EQ(s.budgetPath, first) << c.name;
         EXPECT_FALSE(s.columns.showCity) << c.name;
         ASSERT_TRUE(s.hasBudget()) << c.name;
@@ -95,7 +91,7 @@ TEST(OpenBudgetSession, ABudgetOpenInAnotherBudgoraIsRefused)
     AppEnvironment env;
     const QString mine = env.makeBudget(env.file("mine.bgd"));
     const QString shared = env.makeBudget(env.file("shared.bgd"));
-    budget::Session other;
+    platform::Session other;
     app::openBudgetSession(other, shared);
     app::openBudgetSession(env.session, mine);
 

@@ -5,8 +5,11 @@
 #include "AppFixtures.h"
 
 #include "budget/Dates.h"
+#include "income/Install.h"
+#include "planning/Install.h"
 #include "planning/SuiviCumul.h"
 #include "platform/AmountEdit.h"
+#include "search/Install.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -20,7 +23,6 @@
 #include <gtest/gtest.h>
 
 using namespace app_testing;
-using platform::WindowId;
 using testing_support::namedChild;
 
 namespace {
@@ -46,7 +48,7 @@ protected:
     void openFollowUp()
     {
         trigger(*main, "Suivi");
-        followUp = main->findWindow(WindowId::FollowUp);
+        followUp = main->findWindow(planning::FollowUpWindow);
         ASSERT_NE(followUp, nullptr);
         ASSERT_TRUE(followUp->isVisible());
         grid = namedChild<QTableView>(followUp, "Grid1");
@@ -68,7 +70,7 @@ protected:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
     }
-    QWidget* results() const { return main->findWindow(WindowId::Results); }
+    QWidget* results() const { return main->findWindow(search::ResultsWindow); }
     QStringList statistics() const
     {
         QStringList texts;
@@ -144,17 +146,17 @@ TEST_F(FollowUpWindowTest, KeepsItsMonthsWhileHiddenAndAnIncomeStartsItAgain)
 
     // The income window takes its place; the follow-up hides with its months.
     trigger(*main, "Revenues");
-    QWidget* income = main->findWindow(WindowId::Income);
+    QWidget* income = main->findWindow(income::IncomeWindow);
     ASSERT_NE(income, nullptr);
     EXPECT_FALSE(followUp->isVisible());
     trigger(*main, "Suivi");
-    EXPECT_EQ(main->findWindow(WindowId::FollowUp), followUp);
+    EXPECT_EQ(main->findWindow(planning::FollowUpWindow), followUp);
     EXPECT_EQ(caption(3), "FEBRUARY 2026");
-    EXPECT_EQ(main->findWindow(WindowId::Income), nullptr); // closed by the follow-up
+    EXPECT_EQ(main->findWindow(income::IncomeWindow), nullptr); // closed by the follow-up
 
     // Saving an income discards the follow-up: it starts again from this month.
     trigger(*main, "Revenues");
-    income = main->findWindow(WindowId::Income);
+    income = main->findWindow(income::IncomeWindow);
     ASSERT_NE(income, nullptr);
     namedChild<QLineEdit>(income, "Text1")->setText(QStringLiteral("Salary"));
     namedChild<QPlainTextEdit>(income, "Text2")->setPlainText(QStringLiteral("March"));
@@ -164,7 +166,7 @@ TEST_F(FollowUpWindowTest, KeepsItsMonthsWhileHiddenAndAnIncomeStartsItAgain)
     QTest::mouseClick(namedChild<QPushButton>(income, "BtnEnregistrer"), Qt::LeftButton);
     EXPECT_EQ(env.dialogs.messageTexts(), QStringList());
     flushDeletes();
-    EXPECT_EQ(main->findWindow(WindowId::FollowUp), nullptr);
+    EXPECT_EQ(main->findWindow(planning::FollowUpWindow), nullptr);
     EXPECT_EQ(env.session.monthWindow, budget::ComputeMonthWindow(3, 2026));
     // The status line counts it.
     EXPECT_TRUE(main->findChild<QFrame*>(QStringLiteral("Status1"))

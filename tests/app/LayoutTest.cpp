@@ -8,13 +8,17 @@
 
 #include "AppFixtures.h"
 
-#include "app/Intro.h"
 #include "app/frmAbout.h"
 #include "app/frmWizard.h"
+#include "app/Intro.h"
 #include "expenses/Calcula.h"
 #include "expenses/Form2.h"
+#include "expenses/Install.h"
 #include "expenses/Message.h"
+#include "income/Install.h"
+#include "planning/Install.h"
 #include "search/Form1.h"
+#include "search/Install.h"
 #include "support/LayoutCheck.h"
 #include "support/QtPrinters.h"
 
@@ -32,7 +36,6 @@
 
 
 using app_testing::AppEnvironment;
-using platform::WindowId;
 
 namespace {
 
@@ -84,13 +87,13 @@ protected:
             .bindAll(LongName, QDate(2026, 9, 2), budget::Money::parse(QStringLiteral("21474836.47")).value())
             .run();
         // The entry window built afresh on these rows, under modification.
-        main->closeWindow(WindowId::ExpenseEntry);
+        main->closeWindow(expenses::EntryWindow);
         app_testing::flushDeletes();
-        main->showWindow(WindowId::ExpenseEntry);
-        form = main->findWindow(WindowId::ExpenseEntry);
+        main->showWindow(expenses::EntryWindow);
+        form = main->findWindow(expenses::EntryWindow);
         ASSERT_NE(form, nullptr);
         form->findChild<QLabel*>(QStringLiteral("Label1"))->setText(QStringLiteral("Expense modification"));
-        main->RefreshStatusTotals();
+        main->refreshStatusTotals();
     }
 
     // Shows `window` and adds what it gets wrong, under `name`.
@@ -126,16 +129,16 @@ TEST_P(LayoutTest, EveryWindowShowsItsTextsWhole)
 
     form->findChild<QWidget*>(QStringLiteral("Command1"))->setFocus();
     qobject_cast<expenses::Form2*>(form)->openCalendar();
-    QWidget* calendar = main->findWindow(WindowId::Calendar);
+    QWidget* calendar = main->findWindow(expenses::CalendarWindow);
     ASSERT_NE(calendar, nullptr);
     check(QStringLiteral("Calendrier"), *calendar);
 
-    main->showWindow(WindowId::Search);
-    auto* search = qobject_cast<search::Form1*>(main->findWindow(WindowId::Search));
+    main->showWindow(search::SearchWindow);
+    auto* search = qobject_cast<search::Form1*>(main->findWindow(search::SearchWindow));
     ASSERT_NE(search, nullptr);
     check(QStringLiteral("Form1"), *search);
     search->RunSearch();
-    QWidget* results = main->findWindow(WindowId::Results);
+    QWidget* results = main->findWindow(search::ResultsWindow);
     ASSERT_NE(results, nullptr);
     check(QStringLiteral("Form3"), *results);
     check(QStringLiteral("MDIForm1 with results"), *main);
@@ -161,13 +164,13 @@ TEST_P(LayoutTest, EveryWindowShowsItsTextsWhole)
     }
 
     // The income window listing all income, and the follow-up of the long budget.
-    main->showWindow(WindowId::Income);
-    QWidget* income = main->findWindow(WindowId::Income);
+    main->showWindow(income::IncomeWindow);
+    QWidget* income = main->findWindow(income::IncomeWindow);
     ASSERT_NE(income, nullptr);
     income->findChild<QRadioButton*>(QStringLiteral("Option1_0"))->click();
     check(QStringLiteral("frmRevenus"), *income);
-    main->showWindow(WindowId::FollowUp);
-    QWidget* followUp = main->findWindow(WindowId::FollowUp);
+    main->showWindow(planning::FollowUpWindow);
+    QWidget* followUp = main->findWindow(planning::FollowUpWindow);
     ASSERT_NE(followUp, nullptr);
     check(QStringLiteral("SuiviCumul"), *followUp);
 

@@ -7,7 +7,10 @@
 #include "app/WindowPlacement.h"
 #include "budget/Dates.h"
 #include "expenses/Form2.h"
+#include "expenses/Install.h"
+#include "income/Install.h"
 #include "platform/Twips.h"
+#include "search/Install.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -32,7 +35,6 @@ using app::ToolbarGeometry;
 using app_testing::AppEnvironment;
 using app_testing::menuVisible;
 using app_testing::trigger;
-using platform::WindowId;
 
 namespace {
 
@@ -86,7 +88,7 @@ TEST(MainWindow, CreatesABudgetThenShowsTheWizardThenTheMenus)
     EXPECT_EQ(app::ReadIniValue("Files", "LastFile", " ", env.optionsPath()), path);
     for (const char* menu : {"depense", "consultation", "Suivre"})
         EXPECT_TRUE(menuVisible(*main, menu)) << menu;
-    EXPECT_NE(main->findWindow(WindowId::ExpenseEntry), nullptr);
+    EXPECT_NE(main->findWindow(expenses::EntryWindow), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // Cancelling the dialog changes nothing.
@@ -107,7 +109,7 @@ TEST(MainWindow, OpensABudgetAndRefusesAnythingElse)
 
     openThroughMenu(env, *main, first);
     ASSERT_EQ(main->windowTitle(), captionOf(first));
-    QPointer<QWidget> entryWindow = main->findWindow(WindowId::ExpenseEntry);
+    QPointer<QWidget> entryWindow = main->findWindow(expenses::EntryWindow);
     ASSERT_TRUE(entryWindow);
     EXPECT_EQ(env.dialogs.shown.front().title, OpenTitle);
     EXPECT_TRUE(env.dialogs.modalWindows.isEmpty()); // no wizard after opening
@@ -116,7 +118,7 @@ TEST(MainWindow, OpensABudgetAndRefusesAnythingElse)
     app_testing::flushDeletes();
     EXPECT_EQ(main->windowTitle(), captionOf(second));
     EXPECT_FALSE(entryWindow); // the entry window is built afresh on the new budget
-    EXPECT_NE(main->findWindow(WindowId::ExpenseEntry), nullptr);
+    EXPECT_NE(main->findWindow(expenses::EntryWindow), nullptr);
     const QByteArray options = env.readFile(env.optionsPath());
     EXPECT_TRUE(options.contains("LastFile=" + second.toUtf8() + "\r\n"));
 
@@ -364,27 +366,39 @@ TEST(MainWindow, ToolbarHoverPressAndRelease)
     EXPECT_EQ(env.dialogs.shown.back().title, CreateTitle);
 }
 
+TEST(MainWindow, TheSubsystemsAgreeOnTheNamesOfTheirWindows)
+{
+    AppEnvironment env;
+    auto main = env.makeMainWindow();
+    // Every window that a rule closes or hides is registered by its subsystem...
+    EXPECT_EQ(main->unknownWindowNames(), QStringList()) << main->unknownWindowNames().join(' ').toStdString();
+    // ...and every request that crosses subsystems has a window to answer it.
+    using platform::Offer;
+    for (const Offer offer : {Offer::SearchLists, Offer::Results, Offer::ExpenseEditing, Offer::Calendar})
+        EXPECT_FALSE(main->windowOffering(offer).isEmpty()) << int(offer);
+}
+
 TEST(MainWindow, WorkingWindowsAreOwnedAndFollowActivation)
 {
     AppEnvironment env;
     auto main = env.makeMainWindow();
     app_testing::startOn(*main, env.makeBudget(env.file("b.bgd")));
-    main->closeWindow(WindowId::ExpenseEntry);
+    main->closeWindow(expenses::EntryWindow);
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     QPointer<ProbeWindow> search, results;
-    main->addWindow(WindowId::Search, [&](platform::Workspace&) { return search = new ProbeWindow("Form1"); });
-    main->addWindow(WindowId::Results, [&](platform::Workspace&) { return results = new ProbeWindow("Form3"); });
+    main->addWindow(search::SearchWindow, [&](platform::Workspace&) { return search = new ProbeWindow("Form1"); });
+    main->addWindow(search::ResultsWindow, [&](platform::Workspace&) { return results = new ProbeWindow("Form3"); });
 
-    main->addWindow(WindowId::Income, {});
-    main->showWindow(WindowId::Income); // no factory for that kind: nothing happens
-    EXPECT_EQ(main->findWindow(WindowId::Income), nullptr);
+    main->addWindow(income::IncomeWindow, {});
+    main->showWindow(income::IncomeWindow); // no factory for that kind: nothing happens
+    EXPECT_EQ(main->findWindow(income::IncomeWindow), nullptr);
 
-    main->showWindow(WindowId::Search);
+    main->showWindow(search::SearchWindow);
     ASSERT_TRUE(search);
-    EXPECT_EQ(main->findWindow(WindowId::Search), search.data());
+    EXPECT_EQ(main->findWindow(search::SearchWindow), search.data());
     EXPECT_EQ(search->activations, 1);
-    main->showWindow(WindowId::Results);
+    main->showWindow(search::ResultsWindow);
     EXPECT_EQ(search->deactivations, 1);
     EXPECT_EQ(results->activations, 1);
 
@@ -392,18 +406,18 @@ TEST(MainWindow, WorkingWindowsAreOwnedAndFollowActivation)
     trigger(*main, "AfficherDep");
     app_testing::flushDeletes();
     EXPECT_EQ(results, nullptr);
-    EXPECT_EQ(main->findWindow(WindowId::Results), nullptr);
+    EXPECT_EQ(main->findWindow(search::ResultsWindow), nullptr);
     ASSERT_TRUE(search);
     EXPECT_FALSE(search->isVisible());
-    auto* entry = qobject_cast<expenses::Form2*>(main->findWindow(WindowId::ExpenseEntry));
+    auto* entry = qobject_cast<expenses::Form2*>(main->findWindow(expenses::EntryWindow));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), entry);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // A hidden window keeps its state and comes back as it was.
     ProbeWindow* kept = search.data();
-    main->showWindow(WindowId::Search);
-    EXPECT_EQ(main->findWindow(WindowId::Search), kept);
+    main->showWindow(search::SearchWindow);
+    EXPECT_EQ(main->findWindow(search::SearchWindow), kept);
     EXPECT_EQ(search->activations, 2);
 
     // Another top-level window taking the focus does not deactivate it.
@@ -417,15 +431,15 @@ TEST(MainWindow, WorkingWindowsAreOwnedAndFollowActivation)
     EXPECT_EQ(search->activations, 2);
 
     // Hiding the active window deactivates it.
-    main->hideWindow(WindowId::Search);
+    main->hideWindow(search::SearchWindow);
     EXPECT_EQ(search->deactivations, 2);
-    main->showWindow(WindowId::Search);
+    main->showWindow(search::SearchWindow);
     EXPECT_EQ(search->activations, 3);
 
-    main->closeWindow(WindowId::Search);
+    main->closeWindow(search::SearchWindow);
     EXPECT_EQ(search->deactivations, 3);
     EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget(), entry); // the entry window takes over
-    EXPECT_EQ(main->findWindow(WindowId::Search), nullptr);
+    EXPECT_EQ(main->findWindow(search::SearchWindow), nullptr);
     app_testing::flushDeletes();
     EXPECT_EQ(search, nullptr);
 }
@@ -460,8 +474,10 @@ TEST(MainWindow, StatusLineAndMenuStatesThroughTheWorkspace)
     EXPECT_EQ(app::ReadIniValue("Date", "DateType", " ", env.optionsPath()), "DD-MM-YYYY");
     EXPECT_EQ(app::ReadIniValue("Files", "LastFile", " ", env.optionsPath()), path);
 
+    // The follow-up's months come back with a change that it shows, not
+    // through the workspace.
     env.session.monthWindow = budget::ComputeMonthWindow(7, 2020);
-    workspace.discardFollowUp();
+    env.session.db.exec(QStringLiteral("INSERT INTO Revenus (Source, Montant) VALUES ('Pay', 1)"));
     EXPECT_EQ(env.session.monthWindow, budget::ComputeMonthWindow(3, 2026));
 }
 
@@ -533,7 +549,7 @@ TEST(MainWindow, ExpenseMenuReachesTheEntryWindow)
 
     trigger(*main, "Calendrier1");
 
-    QWidget* calendar = main->findWindow(WindowId::Calendar);
+    QWidget* calendar = main->findWindow(expenses::CalendarWindow);
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->objectName(), "Calendrier");
     auto* frame = qobject_cast<QMdiSubWindow*>(calendar->parentWidget());

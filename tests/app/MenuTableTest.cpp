@@ -4,6 +4,7 @@
 
 #include "app/MainMenus.h"
 #include "app/MainToolbar.h"
+#include "search/Install.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 using app_testing::AppEnvironment;
-using platform::WindowId;
 
 namespace {
 
@@ -202,16 +202,17 @@ TEST(MenuTable, AWindowsActiveEntriesFollowItsActivation)
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     main->addCommand(QStringLiteral("ExecuterRequete"), [](platform::Workspace&) {});
-    main->addWindow(WindowId::Search, [](platform::Workspace&) { return new QWidget; }, {"ExecuterRequete", "Modifier"});
+    main->addWindow(search::SearchWindow, [](platform::Workspace&) { return new QWidget; },
+                    platform::WindowRules().enabling({"ExecuterRequete", "Modifier"}));
     const auto enabled = [&](const char* name) { return main->menuItem(QString::fromLatin1(name))->isEnabled(); };
 
-    main->showWindow(WindowId::Search);
+    main->showWindow(search::SearchWindow);
     EXPECT_TRUE(enabled("ExecuterRequete"));
     EXPECT_FALSE(enabled("Modifier")); // no command
-    main->hideWindow(WindowId::Search);
+    main->hideWindow(search::SearchWindow);
     EXPECT_FALSE(enabled("ExecuterRequete"));
-    main->showWindow(WindowId::Search);
+    main->showWindow(search::SearchWindow);
     EXPECT_TRUE(enabled("ExecuterRequete"));
-    main->closeWindow(WindowId::Search);
+    main->closeWindow(search::SearchWindow);
     EXPECT_FALSE(enabled("ExecuterRequete"));
 }

@@ -70,7 +70,7 @@ TEST(ReadIniValue, ReadsLongValuesWhole)
 TEST(SaveOptions, WritesTheFifteenLinesAndReadsBack)
 {
     AppEnvironment env;
-    budget::Session& s = env.session;
+    platform::Session& s = env.session;
     s.budgetPath = QStringLiteral("/data/Été budget.bgd");
     s.dateFormat = QStringLiteral("MMMM D, YYYY");
     s.columns.showDate = false;
@@ -95,7 +95,7 @@ TEST(SaveOptions, WritesTheFifteenLinesAndReadsBack)
                                                               "\r\n")
                                                    .toUtf8());
     EXPECT_EQ(ReadIniValue("Files", "LastFile", " ", env.optionsPath()), s.budgetPath);
-    const budget::ColumnFlags flags = app::readColumnFlags();
+    const platform::ColumnFlags flags = app::readColumnFlags();
     EXPECT_TRUE(flags.showCategory);
     EXPECT_FALSE(flags.showDate);
     EXPECT_FALSE(flags.showCity);
@@ -130,7 +130,7 @@ TEST(Options, ColumnFlagsFromTheFieldsSection)
     EXPECT_TRUE(app::readColumnFlags().showStore); // no file: all shown
 
     env.writeFile(env.optionsPath(), "[Unknown]\r\nStore=maybe\r\n[Fields]\r\nStore=false\r\nMode=0\r\nCity=\r\n");
-    const budget::ColumnFlags flags = app::readColumnFlags();
+    const platform::ColumnFlags flags = app::readColumnFlags();
     EXPECT_FALSE(flags.showStore);
     EXPECT_FALSE(flags.showMode);
     EXPECT_TRUE(flags.showCity);
@@ -147,7 +147,7 @@ TEST(Options, ColumnFlagsFromTheFieldsSection)
 TEST(SaveOptions, NeverWritesAPathThatWouldNotReadBackWhole)
 {
     AppEnvironment env;
-    budget::Session s;
+    platform::Session s;
     for (const QString& path : {env.file("line\nLastFile=elsewhere.bgd"), env.file("Budget.bgd "),
                                 QStringLiteral(" ") + env.file("Budget.bgd"), env.file("Budget.bgd\u00a0")}) {
         s.budgetPath = path;

@@ -1,8 +1,12 @@
 #include "AppFixtures.h"
 
 #include "expenses/Message.h"
+#include "expenses/Install.h"
 #include "platform/UserDialogs.h"
+#include "income/Install.h"
+#include "planning/Install.h"
 #include "platform/Workspace.h"
+#include "search/Install.h"
 
 #include <QInputDialog>
 #include <QLabel>
@@ -11,7 +15,6 @@
 #include <gtest/gtest.h>
 
 using app_testing::AppEnvironment;
-using platform::WindowId;
 
 namespace {
 
@@ -67,11 +70,12 @@ TEST(PlainText, TheStatusLineAndTheWindowsLabelsShowBudgetTextAsWritten)
     EXPECT_EQ(label1->textFormat(), Qt::PlainText);
 
     // Every label of the working windows may be handed a name or a total.
-    for (const WindowId id : {WindowId::Search, WindowId::ExpenseEntry, WindowId::Income, WindowId::ManualPlanning,
-                              WindowId::AutoPlanning, WindowId::FollowUp}) {
+    for (const platform::WindowId& id :
+         {search::SearchWindow, expenses::EntryWindow, income::IncomeWindow, planning::ManualPlanningWindow,
+          planning::AutoPlanningWindow, planning::FollowUpWindow}) {
         main->showWindow(id);
         QWidget* window = main->findWindow(id);
-        ASSERT_NE(window, nullptr) << int(id);
+        ASSERT_NE(window, nullptr) << id.toStdString();
         const std::vector<QLabel*> labels = textLabels(*window);
         EXPECT_FALSE(labels.empty()) << window->objectName().toStdString();
         for (QLabel* label : labels)

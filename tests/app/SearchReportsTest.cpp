@@ -261,7 +261,7 @@ TEST_F(SearchReportsTest, TheGraphShowsEveryCategory)
         }
     }
     // 40 categories: Car, Food, K01 to K37 (the largest last), Rent.
-    qobject_cast<search::Form1*>(form)->RefreshSearchLists();
+    qobject_cast<search::Form1*>(form)->refillLists();
     auto* list = namedChild<QListWidget>(form, "List1");
     ASSERT_EQ(list->count(), 40);
     search();

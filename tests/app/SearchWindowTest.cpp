@@ -8,6 +8,10 @@
 #include "search/Form1.h"
 #include "search/Form3.h"
 #include "search/ResultsModel.h"
+#include "expenses/Calendrier.h"
+#include "expenses/Install.h"
+#include "income/Install.h"
+#include "search/Install.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -226,14 +230,14 @@ TEST_F(SearchWindowTest, TheListsReadInReadingOrder)
         "('Banana', '2026-03-01', 100, 'visa'), ('Zebra', '2026-03-01', 100, 'Cash'), "
         "('apple', '2026-03-01', 100, 'Écu'), ('cherry', '2026-03-01', 100, 'eco'), "
         "('Éclat', '2026-03-01', 100, 'Bank'), ('éclair', '2026-03-01', 100, 'Visa')"));
-    qobject_cast<search::Form1*>(form)->RefreshSearchLists();
+    qobject_cast<search::Form1*>(form)->refillLists();
     EXPECT_EQ(items("List1"), (QStringList{"apple", "Banana", "cherry", "éclair", "Éclat", "Zebra"}));
     EXPECT_EQ(items("List2").size(), 5);
     EXPECT_EQ(items("List2").mid(0, 4), (QStringList{"Bank", "Cash", "eco", "Écu"}));
 
     env.session.db.exec(QStringLiteral("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES "
                                        "('Banana'), ('Zebra'), ('apple'), ('cherry'), ('Éclat'), ('éclair')"));
-    main->closeWindow(platform::WindowId::ExpenseEntry); // built afresh on these categories
+    main->closeWindow(expenses::EntryWindow); // built afresh on these categories
     flushDeletes();
     trigger(*main, "AfficherDep");
     auto* entry = main->findChild<QWidget*>(QStringLiteral("Form2"));
@@ -247,9 +251,10 @@ TEST_F(SearchWindowTest, TheListsReadInReadingOrder)
 TEST_F(SearchWindowTest, TheCalendarChoosesTheEndDate)
 {
     trigger(*main, "Calendrier2");
-    EXPECT_EQ(env.session.calendarTarget, budget::CalendarTarget::Search);
-    QWidget* calendar = main->findWindow(platform::WindowId::Calendar);
+    QWidget* calendar = main->findWindow(expenses::CalendarWindow);
     ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(qobject_cast<expenses::Calendrier*>(calendar)->client(),
+              dynamic_cast<platform::CalendarClient*>(main->findWindow(search::SearchWindow)));
     calendar->findChild<QCalendarWidget*>()->setSelectedDate(QDate(2026, 2, 10));
     EXPECT_EQ(control<QLineEdit>("MaskAchat")->text(), "2026-02-10");
     EXPECT_EQ(control<QLineEdit>("De")->text(), "2026-02-01");
@@ -423,7 +428,7 @@ TEST_F(SearchWindowTest, ASearchListsTheResultsWithTheirStatistics)
     search();
     ASSERT_NE(grid(), nullptr);
     trigger(*main, "Revenues");
-    QWidget* income = main->findWindow(platform::WindowId::Income);
+    QWidget* income = main->findWindow(income::IncomeWindow);
     ASSERT_NE(income, nullptr);
     EXPECT_FALSE(income->parentWidget()->isMaximized());
 }

@@ -5,6 +5,7 @@
 #include "app/StartUp.h"
 #include "app/ToolbarGeometry.h"
 #include "expenses/Form2.h"
+#include "expenses/Install.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -16,7 +17,6 @@
 using app_testing::AppEnvironment;
 using app_testing::menuEnabled;
 using app_testing::menuVisible;
-using platform::WindowId;
 
 namespace {
 
@@ -44,7 +44,7 @@ void expectNoBudgetOffered(const app::MDIForm1& main)
     for (const char* disabled : {"Exporter", "Securite", "Planif", "AutoPlanif"})
         EXPECT_FALSE(menuEnabled(main, disabled)) << disabled;
     EXPECT_EQ(offeredButtons(main), std::vector<int>({0, 1, 7}));
-    EXPECT_EQ(main.findWindow(WindowId::ExpenseEntry), nullptr);
+    EXPECT_EQ(main.findWindow(expenses::EntryWindow), nullptr);
 }
 
 // Runs the start sequence as the program does, until the splash has gone.
@@ -149,11 +149,11 @@ TEST(StartUp, ReopensTheRememberedBudgetAndShowsItsTotals)
     EXPECT_FALSE(main->menuItem("Commerce")->isChecked());
     EXPECT_TRUE(main->menuItem("Ville")->isChecked());
     EXPECT_EQ(offeredButtons(*main), std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7, 8}));
-    EXPECT_NE(qobject_cast<expenses::Form2*>(main->findWindow(WindowId::ExpenseEntry)), nullptr);
+    EXPECT_NE(qobject_cast<expenses::Form2*>(main->findWindow(expenses::EntryWindow)), nullptr);
 
     auto* status2 = main->findChild<QWidget*>(QStringLiteral("Status2"));
     status2->show();
-    main->RefreshStatusTotals();
+    main->refreshStatusTotals();
     const auto* label1 = main->findChild<QWidget*>(QStringLiteral("Status1"))->findChild<QLabel*>(QStringLiteral("Label1"));
     EXPECT_EQ(label1->text(), QStringLiteral("Yearly expenses / income : 1080.00$ / 2000.00$         "
                                              "Expenses / income of MARCH : 60.00$ / 0.00$"));

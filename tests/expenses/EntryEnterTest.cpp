@@ -3,13 +3,13 @@
 // release must not save an expense nobody confirmed.
 
 #include "Form2Fixture.h"
+#include "expenses/Install.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QTableView>
 
-using platform::WindowId;
 
 class EntryEnterTest : public CalendrierTest {
 protected:
@@ -110,6 +110,6 @@ TEST_F(EntryEnterTest, TheCalendar)
     ASSERT_NE(calendar(), nullptr);
     QTest::keyPress(calendar()->findChild<QTableView*>(), Qt::Key_Return);
     settle();
-    ASSERT_EQ(workspace.findWindow(WindowId::Calendar), nullptr);
+    ASSERT_EQ(workspace.findWindow(expenses::CalendarWindow), nullptr);
     expectTheReleaseIgnored();
 }

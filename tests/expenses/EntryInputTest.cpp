@@ -4,6 +4,7 @@
 #include "Form2Fixture.h"
 
 #include "budget/Dates.h"
+#include "expenses/Install.h"
 #include "support/LayoutCheck.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
-using platform::WindowId;
 
 namespace {
 
@@ -80,7 +80,7 @@ TEST_F(EntryInputTest, ADateTypedIntoTheCalendarIsTheDateWrittenBack)
     // The pop-up goes at the press; the release comes later, elsewhere.
     QTest::keyPress(days, Qt::Key_Return);
     settle();
-    EXPECT_EQ(workspace.findWindow(WindowId::Calendar), nullptr);
+    EXPECT_EQ(workspace.findWindow(expenses::CalendarWindow), nullptr);
     EXPECT_EQ(form->calendarDate(), QDate(2027, 4, 20));
     EXPECT_EQ(date->currentText(), "2027-04-20");
 }

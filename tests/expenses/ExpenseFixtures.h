@@ -1,6 +1,6 @@
 #pragma once
 
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "budget/Sqlite.h"
 #include "support/Fixtures.h"
 
@@ -18,11 +18,12 @@ protected:
 
     budget::Database& db() { return session.db; }
 
-    // Runs a statement of the test's own, binding the values given.
+    // Runs a statement of the test's own, binding the values given, behind
+    // the back of the budget's views.
     template <typename... Values>
     void exec(const QString& sql, const Values&... values)
     {
-        db().prepare(sql).bindAll(values...).run();
+        testing_support::quietly(db(), [&] { db().prepare(sql).bindAll(values...).run(); });
     }
 
     // The first column of the first row, or nullopt for Null / no row.
@@ -59,5 +60,5 @@ protected:
     testing_support::TempAppDir appDir;
     testing_support::FixedClock clock{QDate(2026, 3, 15)};
     testing_support::ScriptedDialogs dialogs;
-    budget::Session session; // closed before its directory goes
+    platform::Session session; // closed before its directory goes
 };

@@ -22,8 +22,8 @@ protected:
     void open()
     {
         expenses::install(workspace, session);
-        workspace.showWindow(platform::WindowId::ExpenseEntry);
-        form = qobject_cast<expenses::Form2*>(workspace.findWindow(platform::WindowId::ExpenseEntry));
+        workspace.showWindow(expenses::EntryWindow);
+        form = qobject_cast<expenses::Form2*>(workspace.findWindow(expenses::EntryWindow));
         ASSERT_NE(form, nullptr);
         workspace.area.show();
         workspace.requests.clear();
@@ -87,7 +87,7 @@ protected:
         addExpense("Food", QDate(2026, 2, 2), "10", "Market", "Paris");
     }
 
-    testing_support::FakeWorkspace workspace;
+    testing_support::FakeWorkspace workspace{session};
     expenses::Form2* form = nullptr;
     QListWidget* list = nullptr;
     QComboBox* date = nullptr;
@@ -103,7 +103,7 @@ class CalendrierTest : public Form2Test {
 protected:
     QCalendarWidget* calendar()
     {
-        QWidget* window = workspace.findWindow(platform::WindowId::Calendar);
+        QWidget* window = workspace.findWindow(expenses::CalendarWindow);
         return window ? window->findChild<QCalendarWidget*>("Calendar1") : nullptr;
     }
     static void settle()

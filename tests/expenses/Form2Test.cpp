@@ -19,7 +19,6 @@
 #include <QTableView>
 #include <QTest>
 
-using platform::WindowId;
 
 TEST_F(Form2Test, EmptyBudgetOpensWithEmptyListsZeroAndToday)
 {
@@ -104,7 +103,7 @@ TEST_F(Form2Test, FullSave)
     EXPECT_EQ(workspace.count("refreshStatusTotals"), 1);
     EXPECT_EQ(workspace.count("refreshSearchLists"), 1);
     EXPECT_EQ(workspace.count("discardFollowUp"), 1);
-    EXPECT_TRUE(session.searchListsStale);
+    EXPECT_TRUE(workspace.searchListsStale);
 
     // The category now offers its last mode and the stores of its expenses.
     clickCategory("Food");
@@ -240,7 +239,7 @@ TEST_F(Form2Test, AFailureHalfwayStoresNothing)
 TEST_F(Form2Test, ActivationAndDeactivation)
 {
     open();
-    QMdiSubWindow* frame = workspace.windows.at(WindowId::ExpenseEntry);
+    QMdiSubWindow* frame = workspace.windows.at(expenses::EntryWindow);
     workspace.area.setActiveSubWindow(nullptr);
     workspace.requests.clear();
     workspace.menuEnabled.clear();
@@ -281,10 +280,9 @@ TEST_F(Form2Test, ChoosingADateTypeChangesTheFormatButNotTheDate)
     // Typed characters are discarded; Enter opens the calendar.
     QTest::keyClicks(date, "1x");
     EXPECT_EQ(date->currentIndex(), 4);
-    session.calendarTarget = budget::CalendarTarget::Income;
     QTest::keyClick(date, Qt::Key_Return);
     EXPECT_EQ(workspace.count("showWindow:Calendar"), 1);
-    EXPECT_EQ(session.calendarTarget, budget::CalendarTarget::ExpenseEntry);
+    EXPECT_EQ(workspace.calendarClient, static_cast<platform::CalendarClient*>(form));
 }
 
 TEST_F(Form2Test, KeysAndMouse)
@@ -470,7 +468,7 @@ TEST_F(CalendrierTest, WritesBackIntoThePurchaseDateInEveryFormat)
         form->FillPurchaseDates(QDate(2026, 3, 5));
         form->openCalendar();
         ASSERT_NE(calendar(), nullptr) << i;
-        EXPECT_EQ(workspace.findWindow(WindowId::Calendar)->objectName(), "Calendrier");
+        EXPECT_EQ(workspace.findWindow(expenses::CalendarWindow)->objectName(), "Calendrier");
         EXPECT_EQ(calendar()->selectedDate(), QDate(2026, 3, 5)) << i;
         calendar()->setSelectedDate(QDate(2026, 4, 20));
         EXPECT_EQ(date->currentIndex(), i);
@@ -482,7 +480,7 @@ TEST_F(CalendrierTest, WritesBackIntoThePurchaseDateInEveryFormat)
         ASSERT_NE(view, nullptr);
         QTest::keyClick(view, Qt::Key_Return);
         settle();
-        EXPECT_EQ(workspace.findWindow(WindowId::Calendar), nullptr) << i;
+        EXPECT_EQ(workspace.findWindow(expenses::CalendarWindow), nullptr) << i;
     }
 }
 
@@ -491,8 +489,8 @@ TEST_F(CalendrierTest, MonthSelectorClickAndDeactivation)
     open();
     form->openCalendar();
     ASSERT_NE(calendar(), nullptr);
-    QWidget* frame = workspace.findWindow(WindowId::Calendar)->parentWidget();
-    EXPECT_EQ(frame->pos(), expenses::Calendrier::openingPosition(budget::CalendarTarget::ExpenseEntry).value());
+    QWidget* frame = workspace.findWindow(expenses::CalendarWindow)->parentWidget();
+    EXPECT_EQ(frame->pos(), form->calendarPosition().value());
 
     calendar()->setCurrentPage(2026, 5);
     EXPECT_EQ(form->calendarDate(), QDate(2026, 5, 15));
@@ -502,23 +500,22 @@ TEST_F(CalendrierTest, MonthSelectorClickAndDeactivation)
     const QRect cell = view->visualRect(view->model()->index(3, 3));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     settle();
-    EXPECT_EQ(workspace.findWindow(WindowId::Calendar), nullptr);
+    EXPECT_EQ(workspace.findWindow(expenses::CalendarWindow), nullptr);
     EXPECT_EQ(form->calendarDate().month(), 5);
     EXPECT_NE(form->calendarDate().day(), 15);
 
     form->openCalendar();
-    auto* popup = dynamic_cast<platform::WorkingWindow*>(workspace.findWindow(WindowId::Calendar));
+    auto* popup = dynamic_cast<platform::WorkingWindow*>(workspace.findWindow(expenses::CalendarWindow));
     ASSERT_NE(popup, nullptr);
     popup->deactivated();
     settle();
-    EXPECT_EQ(workspace.findWindow(WindowId::Calendar), nullptr);
+    EXPECT_EQ(workspace.findWindow(expenses::CalendarWindow), nullptr);
 }
 
 TEST_F(CalendrierTest, ATargetWithoutItsWindowGetsNothing)
 {
     open();
-    session.calendarTarget = budget::CalendarTarget::Income;
-    workspace.showWindow(WindowId::Calendar);
+    workspace.showWindow(expenses::CalendarWindow);
     ASSERT_NE(calendar(), nullptr);
     EXPECT_EQ(calendar()->selectedDate(), QDate(2026, 3, 15));
     calendar()->setSelectedDate(QDate(2026, 1, 2));

@@ -13,7 +13,6 @@
 
 #include <optional>
 
-using platform::WindowId;
 
 namespace {
 
@@ -32,21 +31,21 @@ protected:
 
     expenses::Form2* entryWindow() const
     {
-        return qobject_cast<expenses::Form2*>(workspace.findWindow(WindowId::ExpenseEntry));
+        return qobject_cast<expenses::Form2*>(workspace.findWindow(expenses::EntryWindow));
     }
 
     int rows(const char* table) { return count(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)); }
 
-    testing_support::FakeWorkspace workspace;
+    testing_support::FakeWorkspace workspace{session};
 };
 
 TEST_F(InstallTest, RegistersTheWindowsTheirEntriesAndTheCommands)
 {
-    EXPECT_TRUE(workspace.factories.contains(WindowId::ExpenseEntry));
-    EXPECT_TRUE(workspace.factories.contains(WindowId::Calendar));
-    EXPECT_EQ(workspace.activeEntries[WindowId::ExpenseEntry],
+    EXPECT_TRUE(workspace.factories.contains(expenses::EntryWindow));
+    EXPECT_TRUE(workspace.factories.contains(expenses::CalendarWindow));
+    EXPECT_EQ(workspace.activeEntries[expenses::EntryWindow],
               (QStringList{"Calendrier1", "Categories", "ModePaiement", "Sauvegarder"}));
-    EXPECT_TRUE(workspace.activeEntries[WindowId::Calendar].isEmpty());
+    EXPECT_TRUE(workspace.activeEntries[expenses::CalendarWindow].isEmpty());
 
     QStringList registered;
     for (const auto& [entry, command] : workspace.commands)
@@ -61,9 +60,9 @@ TEST_F(InstallTest, RegistersTheWindowsTheirEntriesAndTheCommands)
 TEST_F(InstallTest, AfficherDepShowsTheEntryWindowInPlaceOfTheResults)
 {
     // The factory notes the cursor the window is built under.
-    const platform::WindowFactory build = workspace.factories.at(WindowId::ExpenseEntry);
+    const platform::WindowFactory build = workspace.factories.at(expenses::EntryWindow);
     std::optional<Qt::CursorShape> cursorWhileBuilding;
-    workspace.factories[WindowId::ExpenseEntry] = [&](platform::Workspace& w) {
+    workspace.factories[expenses::EntryWindow] = [&](platform::Workspace& w) {
         if (const QCursor* cursor = QApplication::overrideCursor())
             cursorWhileBuilding = cursor->shape();
         return build(w);
@@ -71,7 +70,7 @@ TEST_F(InstallTest, AfficherDepShowsTheEntryWindowInPlaceOfTheResults)
 
     struct Case { bool stale; const char* searchRequest; };
     for (const Case& c : {Case{false, "hideWindow:Search"}, Case{true, "refreshSearchLists"}}) {
-        session.searchListsStale = c.stale;
+        workspace.searchListsStale = c.stale;
         workspace.requests.clear();
         ASSERT_TRUE(workspace.runCommand("AfficherDep"));
         EXPECT_EQ(workspace.requests.mid(0, 3),
@@ -111,11 +110,10 @@ TEST_F(InstallTest, EntryCommandsActOnTheEntryWindow)
     EXPECT_EQ(value("SELECT \"Type dépenses\" FROM \"Type de dépenses\""), "Food");
     EXPECT_EQ(value("SELECT Mode FROM Mode"), "Cash");
 
-    session.calendarTarget = budget::CalendarTarget::Search;
     workspace.runCommand("Calendrier1");
-    ASSERT_NE(workspace.findWindow(WindowId::Calendar), nullptr);
-    EXPECT_EQ(workspace.findWindow(WindowId::Calendar)->objectName(), "Calendrier");
-    EXPECT_EQ(session.calendarTarget, budget::CalendarTarget::ExpenseEntry);
+    ASSERT_NE(workspace.findWindow(expenses::CalendarWindow), nullptr);
+    EXPECT_EQ(workspace.findWindow(expenses::CalendarWindow)->objectName(), "Calendrier");
+    EXPECT_EQ(workspace.calendarClient, static_cast<platform::CalendarClient*>(entryWindow()));
 }
 
 TEST_F(InstallTest, EntryCommandsWithoutTheWindowDoNothing)
@@ -133,13 +131,13 @@ TEST_F(InstallTest, EntryCommandsWithoutTheWindowDoNothing)
         EXPECT_TRUE(workspace.requests.isEmpty()) << workspace.requests.join(' ').toStdString() << ", " << when;
         EXPECT_TRUE(dialogs.shown.empty()) << when;
         EXPECT_EQ(entryWindow(), nullptr) << when;
-        EXPECT_EQ(workspace.findWindow(WindowId::Calendar), nullptr) << when;
+        EXPECT_EQ(workspace.findWindow(expenses::CalendarWindow), nullptr) << when;
         EXPECT_EQ(rows("Type de dépenses"), 1) << when;
         EXPECT_EQ(rows("Mode"), 1) << when;
 
         workspace.runCommand("AfficherDep");
         QPointer<QWidget> window = entryWindow();
-        workspace.closeWindow(WindowId::ExpenseEntry);
+        workspace.closeWindow(expenses::EntryWindow);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(window.isNull());
     }

@@ -6,7 +6,7 @@
 
 #include "app/Options.h"
 #include "budget/Dates.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +26,7 @@ bool holdsControlCharacter(const QString& text)
     return false;
 }
 
-QString describe(const budget::ColumnFlags& f)
+QString describe(const platform::ColumnFlags& f)
 {
     return QStringLiteral("%1%2%3%4%5%6%7")
         .arg(f.showCategory)
@@ -38,7 +38,7 @@ QString describe(const budget::ColumnFlags& f)
         .arg(f.showCity);
 }
 
-bool operator==(const budget::ColumnFlags& a, const budget::ColumnFlags& b)
+bool operator==(const platform::ColumnFlags& a, const platform::ColumnFlags& b)
 {
     return describe(a) == describe(b);
 }
@@ -62,12 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the start and the opening of a budget read.
     const QString lastFile = readValue("Files", "LastFile", optionsPath);
     const QString dateType = readValue("Date", "DateType", optionsPath);
-    const budget::ColumnFlags columns = app::readColumnFlags(optionsPath);
+    const platform::ColumnFlags columns = app::readColumnFlags(optionsPath);
     checkValue(lastFile, input);
     checkValue(dateType, input);
 
     // Saved and read again, it reads the same.
-    budget::Session s;
+    platform::Session s;
     s.budgetPath = lastFile;
     s.dateFormat = budget::DateTypes().contains(dateType) ? dateType : budget::DefaultDateFormat;
     s.columns = columns;

@@ -1,11 +1,11 @@
 // The income window driven through its controls on a stand-in main window:
 // the refusals of a save in their order, the three listings and their
 // totals, the save and the delete with what they ask of the main window.
-#include "budget/Session.h"
 #include "budget/Sqlite.h"
-#include "income/Install.h"
 #include "income/frmRevenus.h"
+#include "income/Install.h"
 #include "platform/AmountEdit.h"
+#include "platform/Session.h"
 #include "support/FakeWorkspace.h"
 #include "support/Fixtures.h"
 #include "support/QtPrinters.h"
@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-using platform::WindowId;
 using testing_support::namedChild;
 
 namespace {
@@ -31,13 +30,16 @@ class IncomeWindowTest : public ::testing::Test {
 protected:
     IncomeWindowTest() { testing_support::openNewBudget(session, appDir.file(QStringLiteral("income.bgd"))); }
 
+    // Written behind the back of the budget's views.
     void addIncome(const char* source, QDate date, qint64 cents)
     {
-        session.db
-            .prepare(QStringLiteral("INSERT INTO Revenus (Source, Description, DateRevenus, Montant) "
-                                    "VALUES (?1, 'pay', ?2, ?3)"))
-            .bindAll(QString::fromLatin1(source), date, budget::Money::fromCents(cents))
-            .run();
+        testing_support::quietly(session.db, [&] {
+            session.db
+                .prepare(QStringLiteral("INSERT INTO Revenus (Source, Description, DateRevenus, Montant) "
+                                        "VALUES (?1, 'pay', ?2, ?3)"))
+                .bindAll(QString::fromLatin1(source), date, budget::Money::fromCents(cents))
+                .run();
+        });
     }
 
     void open()
@@ -47,7 +49,7 @@ protected:
         workspace.area.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&workspace.area));
         ASSERT_TRUE(workspace.runCommand(QStringLiteral("Revenues")));
-        form = qobject_cast<income::frmRevenus*>(workspace.findWindow(WindowId::Income));
+        form = qobject_cast<income::frmRevenus*>(workspace.findWindow(income::IncomeWindow));
         ASSERT_NE(form, nullptr);
         grid = child<QTableView>("DBGrid1");
     }
@@ -91,8 +93,8 @@ protected:
     testing_support::TempAppDir appDir;
     testing_support::FixedClock clock{QDate(2027, 1, 20)};
     testing_support::ScriptedDialogs dialogs;
-    budget::Session session;
-    testing_support::FakeWorkspace workspace;
+    platform::Session session;
+    testing_support::FakeWorkspace workspace{session};
     income::frmRevenus* form = nullptr;
     QTableView* grid = nullptr;
 };
@@ -226,9 +228,8 @@ TEST_F(IncomeWindowTest, EnterInTheAmountSavesClearsTheFieldsAndDiscardsTheFollo
 TEST_F(IncomeWindowTest, TheCalendarServesTheDateFromTheButtonOrEnter)
 {
     open();
-    session.calendarTarget = budget::CalendarTarget::ExpenseEntry;
     QTest::mouseClick(child<QPushButton>("Command2"), Qt::LeftButton);
-    EXPECT_EQ(session.calendarTarget, budget::CalendarTarget::Income);
+    EXPECT_EQ(workspace.calendarClient, static_cast<platform::CalendarClient*>(form));
     EXPECT_EQ(workspace.count(QStringLiteral("showWindow:Calendar")), 1);
     auto* date = child<QLineEdit>("Text3");
     date->setFocus();

@@ -1,8 +1,10 @@
 #include "PlanningFixtures.h"
 
+#include "expenses/Install.h"
 #include "planning/Automatique.h"
 #include "planning/Install.h"
 #include "planning/Planification.h"
+#include "search/Install.h"
 #include "support/LayoutCheck.h"
 
 #include <QApplication>
@@ -30,7 +32,7 @@ protected:
         planning::install(workspace, session);
         showWorkspace();
         ASSERT_TRUE(workspace.runCommand("AutoPlanif"));
-        form = qobject_cast<planning::Automatique*>(workspace.findWindow(WindowId::AutoPlanning));
+        form = qobject_cast<planning::Automatique*>(workspace.findWindow(planning::AutoPlanningWindow));
         ASSERT_NE(form, nullptr);
         list1 = child<QListWidget>("List1");
         list2 = child<QListWidget>("List2");
@@ -82,7 +84,7 @@ protected:
 
     planning::Planification* planningWindow()
     {
-        return qobject_cast<planning::Planification*>(workspace.findWindow(WindowId::ManualPlanning));
+        return qobject_cast<planning::Planification*>(workspace.findWindow(planning::ManualPlanningWindow));
     }
 
     QStringList planningGrid()
@@ -294,8 +296,8 @@ TEST_F(AutomatiqueTest, RefusalsChangeNothing)
                                         "cannot use automatic monthly-planning.");
     }
     EXPECT_EQ(planning(), before);
-    EXPECT_EQ(workspace.findWindow(WindowId::ManualPlanning), nullptr);
-    EXPECT_EQ(workspace.findWindow(WindowId::AutoPlanning), form);
+    EXPECT_EQ(workspace.findWindow(planning::ManualPlanningWindow), nullptr);
+    EXPECT_EQ(workspace.findWindow(planning::AutoPlanningWindow), form);
 }
 
 TEST_F(AutomatiqueTest, ABudgetWithNothingEarlierOffersNoMonth)
@@ -328,8 +330,8 @@ TEST_F(AutomatiqueTest, AReadOnlyBudgetReportsTheFailureOfBothWays)
         EXPECT_TRUE(shown.text.contains("can only be read")) << shown.text.toStdString();
     }
     EXPECT_EQ(planning(), before);
-    EXPECT_EQ(workspace.findWindow(WindowId::ManualPlanning), nullptr);
-    EXPECT_EQ(workspace.findWindow(WindowId::AutoPlanning), form);
+    EXPECT_EQ(workspace.findWindow(planning::ManualPlanningWindow), nullptr);
+    EXPECT_EQ(workspace.findWindow(planning::AutoPlanningWindow), form);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -337,11 +339,11 @@ TEST_F(AutomatiqueTest, ActivationAndDeactivation)
 {
     standardBudget();
     QPointer<QWidget> manual = new QWidget;
-    workspace.host(WindowId::ManualPlanning, manual)->show();
+    workspace.host(planning::ManualPlanningWindow, manual)->show();
     QPointer<QWidget> results = new QWidget;
-    workspace.host(WindowId::Results, results)->show();
+    workspace.host(search::ResultsWindow, results)->show();
     auto* entry = new QWidget;
-    workspace.host(WindowId::ExpenseEntry, entry)->show();
+    workspace.host(expenses::EntryWindow, entry)->show();
     open();
     for (const char* request : {"closeWindow:Results", "closeWindow:Income", "closeWindow:ManualPlanning",
                                 "hideWindow:Search", "hideWindow:ExpenseEntry"})
@@ -354,12 +356,12 @@ TEST_F(AutomatiqueTest, ActivationAndDeactivation)
     // Losing activation only hides it, choices kept; coming back selects the copy way.
     clickItem(list2, "NOVEMBER 2025");
     setPercent(0, 40);
-    workspace.showWindow(WindowId::ExpenseEntry);
+    workspace.showWindow(expenses::EntryWindow);
     settle();
-    EXPECT_EQ(workspace.findWindow(WindowId::AutoPlanning), form);
+    EXPECT_EQ(workspace.findWindow(planning::AutoPlanningWindow), form);
     EXPECT_FALSE(form->isVisible());
     ASSERT_TRUE(workspace.runCommand("AutoPlanif"));
-    EXPECT_EQ(workspace.findWindow(WindowId::AutoPlanning), form);
+    EXPECT_EQ(workspace.findWindow(planning::AutoPlanningWindow), form);
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(child<QRadioButton>("Option1_1")->isChecked());
     EXPECT_EQ(list2->currentItem()->text(), "NOVEMBER 2025");
@@ -369,17 +371,17 @@ TEST_F(AutomatiqueTest, ActivationAndDeactivation)
 TEST_F(AutomatiqueTest, InstallRegistersBothWindowsAndTheirCommands)
 {
     planning::install(workspace, session);
-    EXPECT_TRUE(workspace.factories.contains(WindowId::ManualPlanning));
-    EXPECT_TRUE(workspace.factories.contains(WindowId::AutoPlanning));
-    EXPECT_TRUE(workspace.activeEntries[WindowId::ManualPlanning].isEmpty());
-    EXPECT_TRUE(workspace.activeEntries[WindowId::AutoPlanning].isEmpty());
+    EXPECT_TRUE(workspace.factories.contains(planning::ManualPlanningWindow));
+    EXPECT_TRUE(workspace.factories.contains(planning::AutoPlanningWindow));
+    EXPECT_TRUE(workspace.activeEntries[planning::ManualPlanningWindow].isEmpty());
+    EXPECT_TRUE(workspace.activeEntries[planning::AutoPlanningWindow].isEmpty());
     QStringList commands;
     for (const auto& [entry, command] : workspace.commands)
         commands << entry;
     EXPECT_EQ(commands, (QStringList{"AutoPlanif", "Planif", "Suivi"}));
 
     // Each window is built under the busy cursor.
-    for (const WindowId id : {WindowId::ManualPlanning, WindowId::AutoPlanning}) {
+    for (const WindowId& id : {planning::ManualPlanningWindow, planning::AutoPlanningWindow}) {
         const platform::WindowFactory build = workspace.factories.at(id);
         std::optional<Qt::CursorShape> cursor;
         workspace.factories[id] = [&](platform::Workspace& w) {
@@ -387,7 +389,7 @@ TEST_F(AutomatiqueTest, InstallRegistersBothWindowsAndTheirCommands)
                 cursor = shown->shape();
             return build(w);
         };
-        ASSERT_TRUE(workspace.runCommand(id == WindowId::ManualPlanning ? "Planif" : "AutoPlanif"));
+        ASSERT_TRUE(workspace.runCommand(id == planning::ManualPlanningWindow ? "Planif" : "AutoPlanif"));
         EXPECT_NE(workspace.findWindow(id), nullptr);
         EXPECT_EQ(cursor, Qt::WaitCursor);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -397,15 +399,15 @@ TEST_F(AutomatiqueTest, InstallRegistersBothWindowsAndTheirCommands)
 TEST_F(AutomatiqueTest, ComingBackInAnotherMonthOrOnAnotherBudgetReadsTheListsAgain)
 {
     standardBudget();
-    workspace.host(WindowId::ExpenseEntry, new QWidget);
+    workspace.host(expenses::EntryWindow, new QWidget);
     open();
-    workspace.showWindow(WindowId::ExpenseEntry); // hidden, lists kept
+    workspace.showWindow(expenses::EntryWindow); // hidden, lists kept
     EXPECT_FALSE(form->isVisible());
 
     // A new month: March is an earlier month now, and April the one planned.
     clock.day = QDate(2026, 4, 1);
     ASSERT_TRUE(workspace.runCommand("AutoPlanif"));
-    ASSERT_EQ(workspace.findWindow(WindowId::AutoPlanning), form);
+    ASSERT_EQ(workspace.findWindow(planning::AutoPlanningWindow), form);
     EXPECT_EQ(items(list1), (QStringList{"MARCH 2026", "JANUARY 2026", "DECEMBER 2025"}));
     EXPECT_EQ(items(list2), (QStringList{"MARCH 2026", "JANUARY 2026", "NOVEMBER 2025"}));
     EXPECT_EQ(child<QLabel>("Label3_2")->text(), "into the month of APRIL 2026");
@@ -416,10 +418,10 @@ TEST_F(AutomatiqueTest, ComingBackInAnotherMonthOrOnAnotherBudgetReadsTheListsAg
 
     // Another budget opened meanwhile: its own months are listed.
     ASSERT_TRUE(workspace.runCommand("AutoPlanif"));
-    form = qobject_cast<planning::Automatique*>(workspace.findWindow(WindowId::AutoPlanning));
+    form = qobject_cast<planning::Automatique*>(workspace.findWindow(planning::AutoPlanningWindow));
     list1 = child<QListWidget>("List1");
     list2 = child<QListWidget>("List2");
-    workspace.showWindow(WindowId::ExpenseEntry);
+    workspace.showWindow(expenses::EntryWindow);
     testing_support::openNewBudget(session, appDir.file(QStringLiteral("other.bgd")));
     addCategory("Rent", "900", "1000");
     addExpense("Rent", QDate(2025, 7, 1), "950");

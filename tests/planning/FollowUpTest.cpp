@@ -17,7 +17,6 @@
 #include <QTableView>
 #include <QUrl>
 
-using platform::WindowId;
 
 namespace {
 
@@ -73,7 +72,7 @@ protected:
         addSnapshot(QStringLiteral("Rent"), QStringLiteral("JANUARY"), 2026, QStringLiteral("0"), QStringLiteral("600"));
         // A category without expenses: no row, yet counted in the planned total.
         addSnapshot(QStringLiteral("Car"), QStringLiteral("JANUARY"), 2026, QStringLiteral("0"), QStringLiteral("50"));
-        db().exec(QStringLiteral("INSERT INTO Revenus (Source, Description, DateRevenus, Montant) VALUES "
+        exec(QStringLiteral("INSERT INTO Revenus (Source, Description, DateRevenus, Montant) VALUES "
                             "('Pay', '', '2025-12-15', 9000000), ('Pay', '', '2026-01-10', 10000000)"));
     }
 
@@ -82,7 +81,7 @@ protected:
         planning::install(workspace, session);
         showWorkspace();
         ASSERT_TRUE(workspace.runCommand(QStringLiteral("Suivi")));
-        form = qobject_cast<planning::SuiviCumul*>(workspace.findWindow(WindowId::FollowUp));
+        form = qobject_cast<planning::SuiviCumul*>(workspace.findWindow(planning::FollowUpWindow));
         ASSERT_NE(form, nullptr);
         grid = testing_support::namedChild<QTableView>(form, "Grid1");
         bar = testing_support::namedChild<QScrollBar>(form, "HScroll1");
@@ -195,7 +194,7 @@ TEST_F(FollowUpTest, StepsBackAndForwardOneMonthAtATime)
 TEST_F(FollowUpTest, AStepWithoutAnyExpenseLeftIsToldAndChangesNothing)
 {
     open();
-    db().exec(QStringLiteral("DELETE FROM \"Dépenses\""));
+    exec(QStringLiteral("DELETE FROM \"Dépenses\""));
     scrollTo(1);
     ASSERT_NE(dialogs.last(), nullptr);
     EXPECT_EQ(dialogs.last()->title, "Information");
@@ -225,24 +224,24 @@ TEST_F(FollowUpTest, HidesWhenLeftKeepsItsMonthsAndGoesBackToTodayOnceGone)
 {
     open();
     scrollTo(1);
-    form->deactivated();
+    workspace.area.setActiveSubWindow(nullptr); // another window in use
     EXPECT_TRUE(workspace.requests.contains(QStringLiteral("hideWindow:FollowUp")));
     EXPECT_GE(workspace.count(QStringLiteral("refreshStatusTotals")), 1);
     ASSERT_TRUE(workspace.runCommand(QStringLiteral("Suivi")));
-    EXPECT_EQ(workspace.findWindow(WindowId::FollowUp), form);
+    EXPECT_EQ(workspace.findWindow(planning::FollowUpWindow), form);
     EXPECT_EQ(labels("Label3", 4).last(), "DECEMBER 2025");
 
-    workspace.closeWindow(WindowId::FollowUp);
+    workspace.closeWindow(planning::FollowUpWindow);
     settle();
     EXPECT_EQ(session.monthWindow, budget::ComputeMonthWindow(1, 2026));
 }
 
 TEST_F(FollowUpTest, TheMenuRefusesABudgetWithoutExpense)
 {
-    db().exec(QStringLiteral("DELETE FROM \"Dépenses\""));
+    exec(QStringLiteral("DELETE FROM \"Dépenses\""));
     planning::install(workspace, session);
     ASSERT_TRUE(workspace.runCommand(QStringLiteral("Suivi")));
-    EXPECT_EQ(workspace.findWindow(WindowId::FollowUp), nullptr);
+    EXPECT_EQ(workspace.findWindow(planning::FollowUpWindow), nullptr);
     ASSERT_NE(dialogs.last(), nullptr);
     EXPECT_EQ(dialogs.last()->title, "Information");
     EXPECT_EQ(dialogs.last()->text,
@@ -251,8 +250,8 @@ TEST_F(FollowUpTest, TheMenuRefusesABudgetWithoutExpense)
 
 TEST_F(FollowUpTest, TheReportCopiesTheDisplayEscapedInUtf8)
 {
-    db().exec(QStringLiteral("UPDATE \"Dépenses\" SET \"Catégorie\" = '<b>R&D</b> \"é\"' WHERE \"Catégorie\" = 'Old'"));
-    db().exec(QStringLiteral("DELETE FROM \"Dépenses\" WHERE \"Catégorie\" = 'Rent'"));
+    exec(QStringLiteral("UPDATE \"Dépenses\" SET \"Catégorie\" = '<b>R&D</b> \"é\"' WHERE \"Catégorie\" = 'Old'"));
+    exec(QStringLiteral("DELETE FROM \"Dépenses\" WHERE \"Catégorie\" = 'Rent'"));
     open();
     RecordingShell shell;
     QTest::mouseClick(testing_support::namedChild<QPushButton>(form, "Command2"), Qt::LeftButton);

@@ -1,5 +1,7 @@
 #include "PlanningFixtures.h"
 
+#include "expenses/Install.h"
+#include "income/Install.h"
 #include "planning/Install.h"
 #include "planning/Planification.h"
 #include "platform/AmountEdit.h"
@@ -18,7 +20,6 @@
 #include <QTableView>
 #include <QTest>
 
-using platform::WindowId;
 
 // The manual planning window as the main window opens it, on the fixture's budget.
 class PlanificationTest : public PlanningTest {
@@ -28,7 +29,7 @@ protected:
         planning::install(workspace, session);
         showWorkspace();
         ASSERT_TRUE(workspace.runCommand("Planif"));
-        form = qobject_cast<planning::Planification*>(workspace.findWindow(WindowId::ManualPlanning));
+        form = qobject_cast<planning::Planification*>(workspace.findWindow(planning::ManualPlanningWindow));
         ASSERT_NE(form, nullptr);
         grid = child<QTableView>("DBGrid1");
         warning = child<platform::AmountEdit>("Text1");
@@ -360,9 +361,9 @@ TEST_F(PlanificationTest, ActivationClosesTheIncomeWindowHidesTheEntryWindowAndL
 {
     addCategory("Food", "1", "2");
     auto* entry = new QWidget;
-    workspace.host(WindowId::ExpenseEntry, entry)->show();
+    workspace.host(expenses::EntryWindow, entry)->show();
     QPointer<QWidget> income = new QWidget;
-    workspace.host(WindowId::Income, income)->show();
+    workspace.host(income::IncomeWindow, income)->show();
     open();
     EXPECT_TRUE(workspace.requests.contains("closeWindow:Income"));
     EXPECT_TRUE(workspace.requests.contains("hideWindow:ExpenseEntry"));
@@ -380,13 +381,13 @@ TEST_F(PlanificationTest, ActivationClosesTheIncomeWindowHidesTheEntryWindowAndL
 
     // Another window becoming the active one closes it: the next opening starts afresh.
     QPointer<QWidget> planningWindow = form;
-    workspace.showWindow(WindowId::ExpenseEntry);
+    workspace.showWindow(expenses::EntryWindow);
     settle();
     EXPECT_TRUE(planningWindow.isNull());
-    EXPECT_EQ(workspace.findWindow(WindowId::ManualPlanning), nullptr);
+    EXPECT_EQ(workspace.findWindow(planning::ManualPlanningWindow), nullptr);
     exec("UPDATE \"Type de dépenses\" SET MontAveMois = 5000");
     ASSERT_TRUE(workspace.runCommand("Planif"));
-    form = qobject_cast<planning::Planification*>(workspace.findWindow(WindowId::ManualPlanning));
+    form = qobject_cast<planning::Planification*>(workspace.findWindow(planning::ManualPlanningWindow));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->findChild<QLabel*>("Label4_0")->text(), "0.50$");
 }

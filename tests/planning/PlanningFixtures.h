@@ -1,7 +1,7 @@
 #pragma once
 
 #include "budget/Money.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "budget/Sqlite.h"
 #include "support/FakeWorkspace.h"
 #include "support/Fixtures.h"
@@ -26,10 +26,11 @@ protected:
 
     budget::Database& db() { return session.db; }
 
+    // A statement of the test's own, behind the back of the budget's views.
     template <typename... Values>
     void exec(const QString& sql, const Values&... values)
     {
-        db().prepare(sql).bindAll(values...).run();
+        testing_support::quietly(db(), [&] { db().prepare(sql).bindAll(values...).run(); });
     }
 
     // The rows of a statement, each row's columns joined by "|", Null as "-".
@@ -65,7 +66,7 @@ protected:
         };
         amount(2, warning);
         amount(3, exceeded);
-        insert.run();
+        testing_support::quietly(db(), [&] { insert.run(); });
     }
 
     void addExpense(const QString& category, QDate date, const QString& amount)
@@ -88,7 +89,7 @@ protected:
             else
                 insert.bind(index, budget::Money::parse(text).value());
         }
-        insert.run();
+        testing_support::quietly(db(), [&] { insert.run(); });
     }
 
     // Name|warning|exceeded of every category, amounts in ten-thousandths.
@@ -133,6 +134,6 @@ protected:
     testing_support::TempAppDir appDir;
     testing_support::FixedClock clock{QDate(2026, 3, 15)};
     testing_support::ScriptedDialogs dialogs;
-    budget::Session session; // closed before its directory goes
-    testing_support::FakeWorkspace workspace;
+    platform::Session session; // closed before its directory goes
+    testing_support::FakeWorkspace workspace{session};
 };

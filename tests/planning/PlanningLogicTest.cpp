@@ -95,9 +95,9 @@ TEST_F(PlanningCommandsTest, SnapshotTakenTwiceKeepsOneRowPerCategoryWithTheLate
     addCategory("Food", "80", "100");
     addCategory("Auto", "", "50");
     addCategory("", "1", "1"); // a category without a name cannot be recorded: the others still are
-    planning::SnapshotPlanning(db(), workspace, "MARCH", 2026);
+    planning::SnapshotPlanning(db(), "MARCH", 2026);
     exec("UPDATE \"Type de dépenses\" SET MontMaxMois = 1200000 WHERE \"Type dépenses\" = 'Food'");
-    planning::SnapshotPlanning(db(), workspace, "MARCH", 2026);
+    planning::SnapshotPlanning(db(), "MARCH", 2026);
     EXPECT_EQ(snapshot("MARCH", 2026), (QStringList{"Auto|-|500000", "Food|800000|1200000"}));
     EXPECT_EQ(workspace.count("discardFollowUp"), 2);
 
@@ -106,10 +106,10 @@ TEST_F(PlanningCommandsTest, SnapshotTakenTwiceKeepsOneRowPerCategoryWithTheLate
     // Rows of the month written by another program in other letters are replaced too.
     addSnapshot("Auto", "march", 2026, "1", "2");
     exec("DELETE FROM \"Type de dépenses\" WHERE \"Type dépenses\" = 'Food'");
-    planning::SnapshotPlanning(db(), workspace, "MARCH", 2026);
+    planning::SnapshotPlanning(db(), "MARCH", 2026);
     EXPECT_EQ(rows("SELECT \"Type dépenses\", Mois FROM Suivi WHERE \"Année\" = 2026 ORDER BY Mois"),
               (QStringList{"Food|FEBRUARY", "Auto|MARCH"}));
-    EXPECT_THROW(planning::SnapshotPlanning(db(), workspace, "MARS", 2026), budget::DbError);
+    EXPECT_THROW(planning::SnapshotPlanning(db(), "MARS", 2026), budget::DbError);
 }
 
 TEST_F(PlanningCommandsTest, CopyFromASnapshotTakenAtOpening)
@@ -117,12 +117,13 @@ TEST_F(PlanningCommandsTest, CopyFromASnapshotTakenAtOpening)
     addCategory("Food", "80", "100");
     addCategory("Auto", "20", "30");
     addCategory("Gifts", "5", "10"); // no row in that month: keeps its amounts
-    budget::EnsureMonthFollowUp(db(), "JANUARY", 2026); // Null warning, exceeded 0
+    // Null warning, exceeded 0; taken as a budget opens, before any view follows it.
+    testing_support::quietly(db(), [&] { budget::EnsureMonthFollowUp(db(), "JANUARY", 2026); });
     exec("DELETE FROM Suivi WHERE \"Type dépenses\" = 'Gifts'");
     addSnapshot("Gone", "JANUARY", 2026, "1", "2");        // a category that no longer exists
     exec("UPDATE Suivi SET MontMaxMois = 70000 WHERE \"Type dépenses\" = 'Auto'");
 
-    planning::CopyPlanning(db(), workspace, {1, 2026}, {3, 2026});
+    planning::CopyPlanning(db(), {1, 2026}, {3, 2026});
     EXPECT_EQ(planning(), (QStringList{"Auto|-|70000", "Food|-|0", "Gifts|50000|100000"}));
     EXPECT_EQ(snapshot("MARCH", 2026), (QStringList{"Auto|-|70000", "Food|-|0", "Gifts|50000|100000"}));
     EXPECT_EQ(rows("SELECT count(*) FROM \"Type de dépenses\" WHERE \"Type dépenses\" = 'Gone'"), QStringList{"0"});
@@ -143,7 +144,7 @@ TEST_F(PlanningCommandsTest, PlanFromTheExpensesOfAMonth)
     addExpense("Auto", QDate(2026, 1, 10), "50");
     addExpense("Auto", QDate(2026, 1, 11), "-50");   // cancels out
 
-    planning::PlanFromExpenses(db(), workspace, SpendingPlan{}, {1, 2026}, {3, 2026});
+    planning::PlanFromExpenses(db(), SpendingPlan{}, {1, 2026}, {3, 2026});
     // Food: 200.01 gives 140.007 and 200.01; Auto: 0 and 0; Gifts: no expense.
     EXPECT_EQ(planning(), (QStringList{"Auto|0|0", "Food|1400100|2000100", "Gifts|0|0"}));
     EXPECT_EQ(snapshot("MARCH", 2026), planning());
@@ -163,16 +164,16 @@ TEST_F(PlanningCommandsTest, AFailingCommandChangesNothing)
     addExpense("Zoo", QDate(2026, 1, 5), "900000000000000");
     const QStringList before = planning();
     const QStringList snapshotBefore = snapshot("MARCH", 2026);
-    EXPECT_THROW(planning::PlanFromExpenses(db(), workspace, {0, Inf, 100, High}, {1, 2026}, {3, 2026}),
+    EXPECT_THROW(planning::PlanFromExpenses(db(), {0, Inf, 100, High}, {1, 2026}, {3, 2026}),
                  std::overflow_error);
     EXPECT_EQ(planning(), before);
 
     // A read-only budget refuses every command.
     makeReadOnly();
-    EXPECT_THROW(planning::PlanFromExpenses(db(), workspace, SpendingPlan{}, {1, 2026}, {3, 2026}), budget::DbError);
-    EXPECT_THROW(planning::CopyPlanning(db(), workspace, {1, 2026}, {3, 2026}), budget::DbError);
-    EXPECT_THROW(planning::SnapshotPlanning(db(), workspace, "MARCH", 2026), budget::DbError);
-    EXPECT_THROW(planning::savePlanning(db(), workspace, {"Food", money("1"), money("2"), {}, {}}, {3, 2026}),
+    EXPECT_THROW(planning::PlanFromExpenses(db(), SpendingPlan{}, {1, 2026}, {3, 2026}), budget::DbError);
+    EXPECT_THROW(planning::CopyPlanning(db(), {1, 2026}, {3, 2026}), budget::DbError);
+    EXPECT_THROW(planning::SnapshotPlanning(db(), "MARCH", 2026), budget::DbError);
+    EXPECT_THROW(planning::savePlanning(db(), {"Food", money("1"), money("2"), {}, {}}, {3, 2026}),
                  budget::DbError);
     EXPECT_EQ(planning(), before);
     EXPECT_EQ(snapshot("MARCH", 2026), snapshotBefore);
@@ -191,9 +192,9 @@ TEST_F(PlanningCommandsTest, ASnapshotRefusedAfterThePlanningWasWrittenUndoesIt)
     exec("ALTER TABLE Refusing RENAME TO Suivi");
     addExpense("Food", QDate(2026, 1, 5), "100");
 
-    EXPECT_THROW(planning::CopyPlanning(db(), workspace, {1, 2026}, {3, 2026}), budget::DbError);
-    EXPECT_THROW(planning::PlanFromExpenses(db(), workspace, SpendingPlan{}, {1, 2026}, {3, 2026}), budget::DbError);
-    EXPECT_THROW(planning::savePlanning(db(), workspace, {"Food", money("5"), money("6"), {}, {}}, {3, 2026}),
+    EXPECT_THROW(planning::CopyPlanning(db(), {1, 2026}, {3, 2026}), budget::DbError);
+    EXPECT_THROW(planning::PlanFromExpenses(db(), SpendingPlan{}, {1, 2026}, {3, 2026}), budget::DbError);
+    EXPECT_THROW(planning::savePlanning(db(), {"Food", money("5"), money("6"), {}, {}}, {3, 2026}),
                  budget::DbError);
     EXPECT_EQ(planning(), QStringList{"Food|10000|20000"});
     EXPECT_EQ(workspace.count("discardFollowUp"), 0);
@@ -204,7 +205,7 @@ TEST_F(PlanningCommandsTest, ASaveWritesOnlyTheNamedCategory)
     addCategory("Food", "1", "2");
     addCategory("Auto", "3", "4");
     const budget::PlanningRow food{"food", money("10"), money("20"), QString("w"), std::nullopt};
-    EXPECT_TRUE(planning::savePlanning(db(), workspace, food, {3, 2026}));
+    EXPECT_TRUE(planning::savePlanning(db(), food, {3, 2026}));
     EXPECT_EQ(planning(), (QStringList{"Auto|30000|40000", "Food|100000|200000"}));
     EXPECT_EQ(rows("SELECT \"Type dépenses\", MessAveMois, MessMaxMois FROM \"Type de dépenses\" "
                    "WHERE MessAveMois = 'w'"),
@@ -213,7 +214,7 @@ TEST_F(PlanningCommandsTest, ASaveWritesOnlyTheNamedCategory)
 
     // Renamed or erased meanwhile: nothing is written, not even the snapshot.
     exec("DELETE FROM Suivi");
-    EXPECT_FALSE(planning::savePlanning(db(), workspace, {"Groceries", money("1"), money("1"), {}, {}}, {3, 2026}));
+    EXPECT_FALSE(planning::savePlanning(db(), {"Groceries", money("1"), money("1"), {}, {}}, {3, 2026}));
     EXPECT_EQ(planning(), (QStringList{"Auto|30000|40000", "Food|100000|200000"}));
     EXPECT_TRUE(snapshot("MARCH", 2026).isEmpty());
 }

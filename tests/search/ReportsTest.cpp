@@ -66,7 +66,7 @@ protected:
             awkwardDescription(), QStringLiteral(""), QStringLiteral("Montréal"));
     }
 
-    ReportRequest request(const budget::ColumnFlags& columns = {}) const
+    ReportRequest request(const platform::ColumnFlags& columns = {}) const
     {
         return {&session.db, &rowids, columns, session.dateFormat, session.decimalSeparator};
     }
@@ -93,7 +93,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    budget::Session session;
+    platform::Session session;
     std::vector<qint64> rowids;
 };
 
@@ -111,12 +111,12 @@ QStringList cellNames(const QJsonObject& book)
 
 TEST(HtmlTableWidths, ScaleTheShownFieldsToTheReportWidth)
 {
-    budget::ColumnFlags noCategory;
+    platform::ColumnFlags noCategory;
     noCategory.showCategory = false;
-    budget::ColumnFlags amountOnly{false, false, true, false, false, false, false};
-    budget::ColumnFlags none{false, false, false, false, false, false, false};
+    platform::ColumnFlags amountOnly{false, false, true, false, false, false, false};
+    platform::ColumnFlags none{false, false, false, false, false, false, false};
     const struct {
-        budget::ColumnFlags flags;
+        platform::ColumnFlags flags;
         int table;
         std::vector<int> columns;
     } cases[] = {
@@ -174,7 +174,7 @@ TEST_F(ReportsTest, TheHtmlPageHoldsTheRowsInTheGivenOrderEscaped)
 
 TEST_F(ReportsTest, TheHtmlPageKeepsTheShownFieldsAndEveryCharacter)
 {
-    budget::ColumnFlags columns;
+    platform::ColumnFlags columns;
     columns.showCategory = false;
     columns.showStore = false;
     session.dateFormat = QStringLiteral("D MMMM, YYYY");
@@ -315,7 +315,7 @@ TEST_F(ReportsTest, TheWorkbooksAreWideEnoughForLargeAmountsAndLongDates)
 
 TEST_F(ReportsTest, TheSpreadsheetReportWithTheAmountAndTheCityOnly)
 {
-    const budget::ColumnFlags columns{false, false, true, false, false, false, true};
+    const platform::ColumnFlags columns{false, false, true, false, false, false, true};
     session.dateFormat = QStringLiteral("D MMMM, YYYY");
     const QJsonObject book =
         workbook([&](platform::Workbook& b) { writeSpreadsheetReport(b, request(columns)); }, "Two.xlsx");

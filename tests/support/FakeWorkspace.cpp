@@ -4,61 +4,86 @@
 
 namespace testing_support {
 
-QString windowName(platform::WindowId id)
-{
-    using platform::WindowId;
-    switch (id) {
-    case WindowId::Search:
-        return QStringLiteral("Search");
-    case WindowId::ExpenseEntry:
-        return QStringLiteral("ExpenseEntry");
-    case WindowId::Results:
-        return QStringLiteral("Results");
-    case WindowId::Income:
-        return QStringLiteral("Income");
-    case WindowId::ManualPlanning:
-        return QStringLiteral("ManualPlanning");
-    case WindowId::AutoPlanning:
-        return QStringLiteral("AutoPlanning");
-    case WindowId::FollowUp:
-        return QStringLiteral("FollowUp");
-    case WindowId::Calendar:
-        return QStringLiteral("Calendar");
-    }
-    return {};
-}
-
-FakeWorkspace::FakeWorkspace()
+FakeWorkspace::FakeWorkspace(platform::Session& session)
 {
     area.resize(1000, 750);
+    QObject::connect(&session.db.notices(), &budget::ChangeNotifier::changed, &area,
+                     [this](budget::Changes changes) { budgetChanged(changes); });
     QObject::connect(&area, &QMdiArea::subWindowActivated, &area, [this, previous = QPointer<QWidget>()](QMdiSubWindow* sub) mutable {
         QWidget* now = sub ? sub->widget() : nullptr;
         if (previous == now)
             return;
+        // The rules of each window, as the main window applies them.
         if (auto* old = dynamic_cast<platform::WorkingWindow*>(previous.data()))
             old->deactivated();
         setActiveEntries(previous, false);
+        if (const platform::WindowId left = idOf(previous); !left.isEmpty())
+            platform::leave(*this, left, rules[left]);
         previous = now;
+        if (const platform::WindowId id = idOf(now); !id.isEmpty() && !rules[id].arrangeWhenBuilt)
+            platform::arrangeOthers(*this, rules[id]);
         setActiveEntries(now, true);
         if (auto* current = dynamic_cast<platform::WorkingWindow*>(now))
             current->activated();
     });
 }
 
-void FakeWorkspace::setActiveEntries(QWidget* window, bool enabled)
+void FakeWorkspace::budgetChanged(budget::Changes changes)
 {
-    if (!window)
-        return;
-    for (const auto& [id, sub] : windows)
-        if (sub && sub->widget() == window)
-            for (const QString& entry : activeEntries[id])
-                setMenuEnabled(entry, enabled);
+    // The rules of the status line (app/MDIForm1), of the search lists
+    // (search/Form1) and of the follow-up (planning/FollowUpLogic.h).
+    using budget::Change;
+    if (changes & (Change::Expenses | Change::Income | Change::WholeBudget)) {
+        requests << QStringLiteral("refreshStatusTotals");
+        statisticsShown = false;
+    }
+    if (changes & (Change::Expenses | Change::WholeBudget)) {
+        requests << QStringLiteral("refreshSearchLists");
+        searchListsStale = true;
+    }
+    if (changes & (Change::Expenses | Change::Income | Change::Snapshots | Change::WholeBudget))
+        requests << QStringLiteral("discardFollowUp");
 }
 
-void FakeWorkspace::addWindow(platform::WindowId id, platform::WindowFactory factory, const QStringList& entries)
+platform::WindowId FakeWorkspace::idOf(QWidget* window) const
+{
+    if (window)
+        for (const auto& [id, sub] : windows)
+            if (sub && sub->widget() == window)
+                return id;
+    return {};
+}
+
+void FakeWorkspace::setActiveEntries(QWidget* window, bool enabled)
+{
+    if (const platform::WindowId id = idOf(window); !id.isEmpty())
+        for (const QString& entry : activeEntries[id])
+            setMenuEnabled(entry, enabled);
+}
+
+void FakeWorkspace::addWindow(const platform::WindowId& id, platform::WindowFactory factory,
+                              const platform::WindowRules& windowRules)
 {
     factories[id] = std::move(factory);
-    activeEntries[id] = entries;
+    rules[id] = windowRules;
+    activeEntries[id] = windowRules.activeEntries;
+}
+
+platform::WindowId FakeWorkspace::windowOffering(platform::Offer offer) const
+{
+    for (const auto& [id, windowRules] : rules)
+        if (windowRules.offers.testFlag(offer))
+            return id;
+    return {};
+}
+
+void FakeWorkspace::showCalendarFor(platform::CalendarClient& client)
+{
+    calendarClient = &client;
+    if (!windowOffering(platform::Offer::Calendar).isEmpty())
+        Workspace::showCalendarFor(client);
+    else
+        requests << QStringLiteral("showWindow:Calendar"); // the calendar of a subsystem not installed
 }
 
 void FakeWorkspace::addCommand(const QString& entry, platform::Command command) { commands[entry] = std::move(command); }
@@ -99,6 +124,8 @@ QWidget* FakeWorkspace::ensureWindow(platform::WindowId id)
     const auto factory = factories.find(id);
     if (factory == factories.end())
         return nullptr;
+    if (rules[id].arrangeWhenBuilt)
+        platform::arrangeOthers(*this, rules[id]);
     QWidget* window = factory->second(*this);
     if (window)
         host(id, window);
@@ -107,7 +134,7 @@ QWidget* FakeWorkspace::ensureWindow(platform::WindowId id)
 
 void FakeWorkspace::showWindow(platform::WindowId id)
 {
-    requests << QStringLiteral("showWindow:") + windowName(id);
+    requests << QStringLiteral("showWindow:") + id;
     if (!ensureWindow(id))
         return;
     QMdiSubWindow* sub = windows[id];
@@ -117,14 +144,14 @@ void FakeWorkspace::showWindow(platform::WindowId id)
 
 void FakeWorkspace::hideWindow(platform::WindowId id)
 {
-    requests << QStringLiteral("hideWindow:") + windowName(id);
+    requests << QStringLiteral("hideWindow:") + id;
     if (findWindow(id))
         windows[id]->hide();
 }
 
 void FakeWorkspace::closeWindow(platform::WindowId id)
 {
-    requests << QStringLiteral("closeWindow:") + windowName(id);
+    requests << QStringLiteral("closeWindow:") + id;
     const auto found = windows.find(id);
     if (found == windows.end())
         return;
@@ -177,7 +204,15 @@ void FakeWorkspace::refreshSearchLists()
     requests << QStringLiteral("refreshSearchLists");
     Workspace::refreshSearchLists();
 }
-void FakeWorkspace::discardFollowUp() { requests << QStringLiteral("discardFollowUp"); }
+
+bool FakeWorkspace::refreshSearchListsIfStale()
+{
+    if (findWindow(windowOffering(platform::Offer::SearchLists)))
+        return Workspace::refreshSearchListsIfStale();
+    if (searchListsStale)
+        requests << QStringLiteral("refreshSearchLists");
+    return searchListsStale;
+}
 void FakeWorkspace::clearToolbarHighlight() { requests << QStringLiteral("clearToolbarHighlight"); }
 void FakeWorkspace::saveOptions() { requests << QStringLiteral("saveOptions"); }
 

@@ -88,15 +88,15 @@ QStringList ScriptedDialogs::messageTexts() const
 TempAppDir::TempAppDir() { qputenv("BUDGORA_HOME", dir.path().toLocal8Bit()); }
 TempAppDir::~TempAppDir() { qunsetenv("BUDGORA_HOME"); }
 
-void resetSession(budget::Session& session) { session = budget::Session{}; }
+void resetSession(platform::Session& session) { session = platform::Session{}; }
 
-void openNewBudget(budget::Session& session, const QString& path)
+void openNewBudget(platform::Session& session, const QString& path)
 {
     session.db = budget::createBudget(path);
     session.budgetPath = path;
 }
 
-CommaLocale::CommaLocale(budget::Session& session) : session(session), previousSeparator(session.decimalSeparator)
+CommaLocale::CommaLocale(platform::Session& session) : session(session), previousSeparator(session.decimalSeparator)
 {
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     session.decimalSeparator = QChar(',');

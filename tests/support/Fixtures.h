@@ -1,12 +1,13 @@
 #pragma once
 
 #include "budget/Money.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
 
 #include <QDate>
 #include <QLocale>
+#include <QSignalBlocker>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -100,20 +101,30 @@ public:
 };
 
 // Back to the state of a new run: the budget closed, default options.
-void resetSession(budget::Session& session);
+void resetSession(platform::Session& session);
+
+// Runs a test's own writes on `db` behind the back of the budget's views:
+// what they commit is not announced (budget::ChangeNotifier), as when
+// another program writes the file.
+template <typename Write>
+void quietly(budget::Database& db, Write&& write)
+{
+    const QSignalBlocker quiet(&db.notices());
+    write();
+}
 
 // Creates an empty budget at `path`, makes it current in the session.
-void openNewBudget(budget::Session& session, const QString& path);
+void openNewBudget(platform::Session& session, const QString& path);
 
 // A locale whose decimal separator is a comma, in the locale and the
 // session, for its lifetime.
 class CommaLocale {
 public:
-    explicit CommaLocale(budget::Session& session);
+    explicit CommaLocale(platform::Session& session);
     ~CommaLocale();
 
 private:
-    budget::Session& session;
+    platform::Session& session;
     QLocale previous;
     QChar previousSeparator;
 };

@@ -48,7 +48,7 @@ TEST(BudgetInUse, ABudgetOpenInAnotherBudgoraIsRefusedByName)
     AppEnvironment env;
     const QString mine = env.makeBudget(env.file("mine.bgd"));
     const QString shared = env.makeBudget(env.file("shared.bgd"));
-    budget::Session other; // the other program
+    platform::Session other; // the other program
     app::openBudgetSession(other, shared);
     const QString refusal = budget::BudgetInUse(shared).description();
     {

@@ -9,7 +9,7 @@
 #include "app/Subsystems.h"
 #include "budget/BudgetFile.h"
 #include "budget/Compaction.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "platform/AmountEdit.h"
 #include "platform/Services.h"
 #include "support/Fixtures.h"
@@ -162,7 +162,7 @@ private:
     const Report& report_;
     testing_support::FixedClock clock_;
     testing_support::ScriptedDialogs dialogs_;
-    budget::Session session_;
+    platform::Session session_;
     std::unique_ptr<app::MDIForm1> main_;
     std::size_t shownReported_ = 0;
     int quits_ = 0;

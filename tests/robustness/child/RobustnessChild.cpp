@@ -37,7 +37,7 @@
 #include "budget/Compaction.h"
 #include "budget/Import.h"
 #include "budget/Planning.h"
-#include "budget/Session.h"
+#include "platform/Session.h"
 #include "expenses/ExpenseSaving.h"
 #include "tests/robustness/Expenses.h"
 #include "tests/robustness/child/AppChild.h"
@@ -147,7 +147,7 @@ bool runOnFullDisk(const QByteArray& operation, const QStringList& arguments)
         return true;
     }
     if (operation == "options") {
-        budget::Session session;
+        platform::Session session;
         session.budgetPath = argument(1);
         app::SaveOptions(session, argument(0));
         return true;

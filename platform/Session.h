@@ -1,6 +1,7 @@
 #pragma once
 
 #include "budget/BudgetLock.h"
+#include "budget/Dates.h"
 #include "budget/Sqlite.h"
 
 #include <QChar>
@@ -8,7 +9,7 @@
 
 #include <array>
 
-namespace budget {
+namespace platform {
 
 // Which expense fields the results grid and the reports show.
 struct ColumnFlags {
@@ -21,30 +22,19 @@ struct ColumnFlags {
     bool showCity = true;
 };
 
-// Which date field the calendar pop-up serves.
-enum class CalendarTarget { Search = 0, ExpenseEntry = 1, Income = 2 };
-
-struct MonthYear {
-    int month = 0; // 1 to 12
-    int year = 0;
-    friend bool operator==(const MonthYear&, const MonthYear&) = default;
-};
-
 // What the windows of one run share: the current budget and the settings
 // that every window works with. The program makes one and hands it to the
 // main window and to each subsystem as it installs; tests make their own.
 struct Session {
-    QString budgetPath;            // empty while no budget is named
-    BudgetLock lock;               // marks the open budget as in use; released after `db` closes
-    Database db;                   // the open budget
+    QString budgetPath;       // empty while no budget is named
+    budget::BudgetLock lock;  // marks the open budget as in use; released after `db` closes
+    budget::Database db;      // the open budget
     QString dateFormat = QStringLiteral("YYYY-MM-DD");
     QChar decimalSeparator = QChar('.');
     ColumnFlags columns;
-    bool searchListsStale = false;
-    CalendarTarget calendarTarget = CalendarTarget::ExpenseEntry;
-    std::array<MonthYear, 4> monthWindow{}; // the follow-up's months, the newest first
+    std::array<budget::MonthYear, 4> monthWindow{}; // the follow-up's months, the newest first
 
     bool hasBudget() const { return db.isOpen(); }
 };
 
-} // namespace budget
+} // namespace platform
