@@ -63,7 +63,6 @@ void frmRevenus::relist()
     } catch (const std::exception& error) {
         // One message for the listing: the rows and their total stay as they were.
         reportFailure(InformationTitle, error);
-        workspace_.refreshStatusTotals();
         return;
     }
     showTotal();
