@@ -7,9 +7,17 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
 #include <exception>
 
 namespace app {
+
+namespace {
+
+// Set on a window's frame once it has been shown.
+constexpr char ShownProperty[] = "budgoraShown";
+
+} // namespace
 
 using platform::WindowId;
 
@@ -77,6 +85,7 @@ QWidget* WorkingWindows::build(WindowId id)
     const Qt::WindowFlags hints = window->windowFlags() & ~Qt::WindowType_Mask;
     QMdiSubWindow* sub = area_.addSubWindow(window, hints);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    platform::endToolbarHighlightOnHover(workspace_, *window);
     windows_[id] = sub;
     connect(sub, &QObject::destroyed, this, [this, id, sub] {
         const auto found = windows_.find(id);
@@ -98,8 +107,12 @@ bool WorkingWindows::open(WindowId id, bool silent)
         return false;
     }
     QMdiSubWindow* sub = subWindow(id);
+    const bool firstShown = !sub->property(ShownProperty).toBool();
+    sub->setProperty(ShownProperty, true);
     sub->show();
     sub->widget()->show();
+    if (firstShown && kinds_.at(id).rules.centredWhenFirstShown)
+        placeCentred(*sub);
     sub->raise();
     area_.setActiveSubWindow(sub);
     return true;
@@ -191,6 +204,14 @@ void WorkingWindows::setActive(QMdiSubWindow* sub, bool active)
                 platform::leave(workspace_, id, rules);
         }
     });
+}
+
+void WorkingWindows::placeCentred(QMdiSubWindow& sub)
+{
+    if (!sub.parentWidget())
+        return;
+    const QSize client = sub.parentWidget()->size();
+    sub.move(std::max(0, (client.width() - sub.width()) / 2), std::max(0, (client.height() - sub.height()) / 5));
 }
 
 } // namespace app

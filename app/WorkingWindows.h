@@ -53,6 +53,7 @@ private:
     void activateLatestVisibleExcept(QMdiSubWindow* leaving);
     // Tells a window that it became or stopped being the active one.
     void setActive(QMdiSubWindow* sub, bool active);
+    static void placeCentred(QMdiSubWindow& sub);
 
     QMdiArea& area_;
     platform::Workspace& workspace_;

@@ -172,7 +172,7 @@ void FollowUpDrillDown(benchmark::State& state)
     const budget::ExpenseQuery query = planning::drillDownQuery(Base, std::nullopt);
     for (auto _ : state) {
         const budget::SearchResult result = budget::runExpenseSearch(db, query);
-        benchmark::DoNotOptimize(planning::drillDownStatistics(result.statistics, QChar('.')));
+        benchmark::DoNotOptimize(platform::statisticsTexts(result.statistics, QChar('.')));
     }
 }
 

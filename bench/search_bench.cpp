@@ -171,7 +171,7 @@ void SearchWithStatisticsBare(benchmark::State& state)
 void listEveryExpense(search::Form3& results)
 {
     results.openResults(budget::ExpenseQuery{}, [](const budget::SearchStatistics& statistics) {
-        return search::searchStatisticsTexts(statistics, '.');
+        return platform::statisticsTexts(statistics, '.');
     });
 }
 

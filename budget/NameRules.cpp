@@ -18,6 +18,19 @@ bool holdsControlCharacterBesidesLayout(const QString& text)
     });
 }
 
+NameFault nameFault(const QString& name)
+{
+    if (holdsControlCharacter(name))
+        return NameFault::ControlCharacter;
+    if (characterCount(name) > MaxNameLength)
+        return NameFault::TooLong;
+    if (holdsApostrophe(name))
+        return NameFault::Apostrophe;
+    return NameFault::None;
+}
+
+bool holdsApostrophe(const QString& text) { return text.contains(QLatin1Char('\'')); }
+
 qsizetype characterCount(const QString& text) { return text.toUcs4().size(); }
 
 QString firstCharacters(const QString& text, qsizetype count)

@@ -4,6 +4,28 @@
 
 namespace budget {
 
+// Names of categories, payment modes, stores and cities are at most this
+// many characters, as the file counts them (characterCount).
+inline constexpr int MaxNameLength = 50;
+
+// What keeps a text from being a category or payment-mode name.
+enum class NameFault {
+    None,
+    ControlCharacter,
+    TooLong,
+    // Other programs write these names between apostrophes in the statements
+    // they build on a budget. (This program binds every value.)
+    Apostrophe,
+};
+
+// The first fault of `name` as a category or payment-mode name, in the order
+// the person is told of them; None for an acceptable name (an empty one too:
+// the callers take it for a cancelled prompt).
+NameFault nameFault(const QString& name);
+
+// True when `text` holds code 39, the plain apostrophe.
+bool holdsApostrophe(const QString& text);
+
 // True when `text` holds a control character (NUL, a line break, a tab,
 // DEL...). Names holding one are refused: they cannot be shown, and a
 // leading NUL hides the rest of a name from other programs.

@@ -15,12 +15,16 @@ NameResult addNamed(const QString& answer, Add add)
 {
     if (answer.isEmpty())
         return {NameOutcome::Cancelled, {}};
-    if (budget::holdsControlCharacter(answer))
+    switch (budget::nameFault(answer)) {
+    case budget::NameFault::ControlCharacter:
         return {NameOutcome::ControlCharacter, {}};
-    if (budget::characterCount(answer) > MaxNameLength)
+    case budget::NameFault::TooLong:
         return {NameOutcome::TooLong, {}};
-    if (HasApostrophe(answer))
+    case budget::NameFault::Apostrophe:
         return {NameOutcome::Apostrophe, {}};
+    case budget::NameFault::None:
+        break;
+    }
     try {
         add(answer);
     } catch (const budget::NameConflict&) {
@@ -34,8 +38,6 @@ NameResult addNamed(const QString& answer, Add add)
 }
 
 } // namespace
-
-bool HasApostrophe(const QString& text) { return text.contains(QChar('\'')); }
 
 NameResult addCategoryNamed(const budget::Database& db, const QString& answer)
 {

@@ -9,14 +9,6 @@
 
 namespace expenses {
 
-// Category and payment-mode names are written between apostrophes in the
-// statements other programs build on a budget, so names typed here may not
-// hold one. (This program binds every value and copes with them.)
-bool HasApostrophe(const QString& text);
-
-// At most 50 characters as the file counts them (budget::characterCount).
-inline constexpr int MaxNameLength = 50;
-
 // What became of the answer to the "add a name" prompt.
 enum class NameOutcome {
     Cancelled,  // empty answer

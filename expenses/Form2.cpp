@@ -67,15 +67,6 @@ void Form2::selectFirstCategory()
     selectCategory();
 }
 
-void Form2::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (placed_)
-        return;
-    placed_ = true;
-    platform::placeInMainWindow(*this);
-}
-
 void Form2::activated()
 {
     try {

@@ -72,8 +72,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void buildControls();
@@ -90,7 +88,6 @@ private:
 
     platform::Workspace& workspace_;
     platform::Session& session_;
-    bool placed_ = false;
     std::optional<budget::FoundExpense> modifying_; // the stored expense being modified, as it was read
 
     QLabel* heading_ = nullptr;        // Label1

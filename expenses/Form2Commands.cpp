@@ -85,7 +85,7 @@ void Form2::addStoreOrCity(QComboBox* list, const QString& message, const QStrin
         refuseControlCharacter(whose, nullptr);
         return;
     }
-    if (budget::characterCount(answer) > MaxNameLength) {
+    if (budget::characterCount(answer) > budget::MaxNameLength) {
         platform::dialogs().information(this, Information, tooLong);
         return;
     }

@@ -21,12 +21,6 @@ bool isEnter(const QKeyEvent* event) { return event->key() == Qt::Key_Return || 
 
 } // namespace
 
-void Form2::mouseMoveEvent(QMouseEvent* event)
-{
-    workspace_.clearToolbarHighlight();
-    QWidget::mouseMoveEvent(event);
-}
-
 bool Form2::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();

@@ -27,6 +27,7 @@ void install(platform::Registry& registry, platform::Session& session)
     registry.addWindow(
         EntryWindow, [&session](platform::Workspace& workspace) { return new Form2(workspace, session); },
         platform::WindowRules()
+            .centred()
             .enabling({QStringLiteral("Calendrier1"), QStringLiteral("Categories"), QStringLiteral("ModePaiement"),
                        QStringLiteral("Sauvegarder")})
             .closing({QStringLiteral("ManualPlanning"), QStringLiteral("Income"), QStringLiteral("Results")})

@@ -13,6 +13,7 @@ void install(platform::Registry& registry, platform::Session& session)
     registry.addWindow(IncomeWindow,
                        [&session](platform::Workspace& workspace) { return new frmRevenus(workspace, session); },
                        platform::WindowRules()
+                           .centred()
                            .closing({QStringLiteral("Results"), QStringLiteral("AutoPlanning"),
                                      QStringLiteral("ManualPlanning")})
                            .hiding({QStringLiteral("ExpenseEntry"), QStringLiteral("Search")})

@@ -172,21 +172,6 @@ void frmRevenus::reportFailure(const QString& title, const std::exception& error
     platform::dialogs().information(owner, title, QString::fromStdString(error.what()));
 }
 
-void frmRevenus::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (placed_)
-        return;
-    placed_ = true;
-    platform::placeInMainWindow(*this);
-}
-
-void frmRevenus::mouseMoveEvent(QMouseEvent* event)
-{
-    workspace_.clearToolbarHighlight();
-    QWidget::mouseMoveEvent(event);
-}
-
 bool frmRevenus::eventFilter(QObject* watched, QEvent* event)
 {
     const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
@@ -204,8 +189,6 @@ bool frmRevenus::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    if (event->type() == QEvent::MouseMove && watched->objectName() == QLatin1String("Frame1"))
-        workspace_.clearToolbarHighlight();
     return QWidget::eventFilter(watched, event);
 }
 

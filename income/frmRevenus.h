@@ -63,8 +63,6 @@ public:
     std::optional<QPoint> calendarPosition() const override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -81,7 +79,6 @@ private:
 
     platform::Workspace& workspace_;
     platform::Session& session_;
-    bool placed_ = false;
     ListingMode mode_ = ListingMode::Monthly;
     QDate date_;
 

@@ -55,7 +55,6 @@ void frmRevenus::buildControls()
     auto* history = new QGroupBox(QStringLiteral("Income history"), this);
     history->setObjectName(QStringLiteral("Frame1"));
     history->setMouseTracking(true);
-    history->installEventFilter(this);
     const char* const captions[] = {"All income", "Yearly income", "Monthly income"};
     const ListingMode modes[] = {ListingMode::All, ListingMode::Yearly, ListingMode::Monthly};
     for (int i = 0; i < 3; ++i) {
@@ -69,15 +68,7 @@ void frmRevenus::buildControls()
     delete_ = platform::pictureButton(history, QStringLiteral("Command1"), QStringLiteral("Delete the selected income"), Picture::Erase);
     platform::connectGuarded(delete_, &QPushButton::clicked, this, EraseFailure, [this] { erase(); });
 
-    grid_ = new QTableView(history);
-    grid_->setObjectName(QStringLiteral("DBGrid1"));
-    grid_->setAccessibleName(QStringLiteral("Income history"));
-    grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setWordWrap(false);
-    grid_->verticalHeader()->hide();
+    grid_ = platform::makeReadOnlyGrid(history, QStringLiteral("DBGrid1"), QStringLiteral("Income history"), model_);
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid_->installEventFilter(this);

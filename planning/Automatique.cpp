@@ -191,21 +191,6 @@ void Automatique::activated()
     selectWay(true);
 }
 
-void Automatique::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (placed_)
-        return;
-    placed_ = true;
-    platform::placeInMainWindow(*this);
-}
-
-void Automatique::mouseMoveEvent(QMouseEvent* event)
-{
-    workspace_.clearToolbarHighlight();
-    QWidget::mouseMoveEvent(event);
-}
-
 void Automatique::keyPressEvent(QKeyEvent* event)
 {
     // Command1 is the default button: Enter anywhere in the window runs it.

@@ -49,8 +49,6 @@ public:
     void activated() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -69,7 +67,6 @@ private:
     platform::Session& session_;
     budget::MonthYear current_;  // the current month when the lists were read
     QString listsBudget_;        // the budget they were read from
-    bool placed_ = false;
 
     QLabel* title_ = nullptr;          // Label2
     QButtonGroup* ways_ = nullptr;

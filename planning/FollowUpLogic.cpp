@@ -127,16 +127,6 @@ budget::ExpenseQuery drillDownQuery(MonthYear month, const std::optional<QString
     return query;
 }
 
-platform::StatisticsTexts drillDownStatistics(const budget::SearchStatistics& statistics, QChar decimalSeparator)
-{
-    const auto shown = [decimalSeparator](budget::Money amount) { return amount.toDisplayText(decimalSeparator); };
-    return {QStringLiteral("Minimum : ") + shown(statistics.minimum),
-            QStringLiteral("Maximum : ") + shown(statistics.maximum),
-            QStringLiteral("Average : ") + shown(statistics.average()),
-            QStringLiteral("Total : ") + shown(statistics.total),
-            QStringLiteral("Expense count : ") + QString::number(statistics.count)};
-}
-
 MonthSteps::Direction MonthSteps::directionFor(int value) const
 {
     if (value > remembered_)

@@ -79,10 +79,6 @@ QString monthCaption(budget::MonthYear month);
 // when one is given, newest first.
 budget::ExpenseQuery drillDownQuery(budget::MonthYear month, const std::optional<QString>& category);
 
-// The statistics line of a drill-down: minimum, maximum, average, total and
-// count, as a search writes them.
-platform::StatisticsTexts drillDownStatistics(const budget::SearchStatistics& statistics, QChar decimalSeparator);
-
 // The month history of the follow-up's scroll bar. The bar's value grows
 // towards the past; each change of value is one step of one month. A value
 // above the remembered one steps back in time; any other change steps

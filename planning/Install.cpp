@@ -46,10 +46,11 @@ void install(platform::Registry& registry, platform::Session& session)
     registry.addWindow(
         ManualPlanningWindow,
         [&session](platform::Workspace& workspace) { return new Planification(workspace, session); },
-        WindowRules().closing({income}).hiding({entry}).whenLeftIt(WindowRules::Leaving::Closes));
+        WindowRules().centred().closing({income}).hiding({entry}).whenLeftIt(WindowRules::Leaving::Closes));
     registry.addWindow(
         AutoPlanningWindow, [&session](platform::Workspace& workspace) { return new Automatique(workspace, session); },
         WindowRules()
+            .centred()
             .closing({results, income, ManualPlanningWindow})
             .hiding({search, entry})
             .whenLeftIt(WindowRules::Leaving::Hides));
@@ -59,6 +60,7 @@ void install(platform::Registry& registry, platform::Session& session)
     registry.addWindow(
         FollowUpWindow, [&session](platform::Workspace& workspace) { return new SuiviCumul(workspace, session); },
         WindowRules()
+            .centred()
             .closing({results, ManualPlanningWindow, AutoPlanningWindow, income})
             .hiding({search, entry})
             .whenLeftIt(WindowRules::Leaving::Hides));

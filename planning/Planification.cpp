@@ -190,26 +190,4 @@ void Planification::save()
     showTotals();
 }
 
-void Planification::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (placed_)
-        return;
-    placed_ = true;
-    platform::placeInMainWindow(*this);
-}
-
-void Planification::mouseMoveEvent(QMouseEvent* event)
-{
-    workspace_.clearToolbarHighlight();
-    QWidget::mouseMoveEvent(event);
-}
-
-bool Planification::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseMove && watched == grid_->viewport())
-        workspace_.clearToolbarHighlight();
-    return QWidget::eventFilter(watched, event);
-}
-
 } // namespace planning

@@ -47,12 +47,6 @@ public:
     // BtnEnregistrer: saves the frame into the current row.
     void save();
 
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildControls();
     void loadRows();
@@ -65,7 +59,6 @@ private:
 
     platform::Workspace& workspace_;
     platform::Session& session_;
-    bool placed_ = false;
 
     PlanningModel* model_ = nullptr;
     QLabel* title_ = nullptr;            // Label1

@@ -81,20 +81,12 @@ void Planification::buildControls()
     title_->setFont(titleFont);
 
     // The grid.
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("DBGrid1"));
-    grid_->setAccessibleName(QStringLiteral("Monthly-planning of every category"));
-    grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setWordWrap(false);
-    grid_->verticalHeader()->hide();
+    grid_ = platform::makeReadOnlyGrid(this, QStringLiteral("DBGrid1"),
+                                       QStringLiteral("Monthly-planning of every category"), model_);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     grid_->setMouseTracking(true);
     grid_->viewport()->setMouseTracking(true);
-    grid_->viewport()->installEventFilter(this);
     QHeaderView* header = grid_->horizontalHeader();
     header->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     header->setSectionsMovable(false);

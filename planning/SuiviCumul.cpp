@@ -194,7 +194,7 @@ void SuiviCumul::drillDown(int entry, const std::optional<QString>& category)
         const platform::BusyCursor busy;
         // Nothing found closes the results window, without a message.
         workspace_.openResults(query, [separator](const budget::SearchStatistics& statistics) {
-            return drillDownStatistics(statistics, separator);
+            return platform::statisticsTexts(statistics, separator);
         });
     } catch (const std::exception& error) {
         if (!platform::toldByDamageNotice(error))
@@ -239,25 +239,8 @@ void SuiviCumul::informationMessage(const QString& text)
 
 void SuiviCumul::deactivated() { workspace_.refreshStatusTotals(); }
 
-void SuiviCumul::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (placed_)
-        return;
-    placed_ = true;
-    platform::placeInMainWindow(*this);
-}
-
-void SuiviCumul::mouseMoveEvent(QMouseEvent* event)
-{
-    workspace_.clearToolbarHighlight();
-    QWidget::mouseMoveEvent(event);
-}
-
 bool SuiviCumul::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove && watched == grid_->viewport())
-        workspace_.clearToolbarHighlight();
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (int k = 0; k < 8; ++k) {
             if (watched == totals_[std::size_t(k)]) {

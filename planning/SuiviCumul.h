@@ -59,8 +59,6 @@ public:
     void deactivated() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -77,7 +75,6 @@ private:
 
     platform::Workspace& workspace_;
     platform::Session& session_;
-    bool placed_ = false;
     MonthSteps steps_; // the month history and the remembered scroll position
 
     FollowUpModel* model_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "planning/FollowUpModel.h"
 #include "platform/Guarded.h"
+#include "platform/NamedControls.h"
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
 
@@ -89,23 +90,16 @@ void SuiviCumul::buildControls()
             boxed(this, QStringLiteral("Label2_%1").arg(k),
                   k % 2 == 0 ? QStringLiteral("Planned") : QStringLiteral("Realised"), Qt::AlignHCenter);
 
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("Grid1"));
-    grid_->setAccessibleName(QStringLiteral("Planned and realised amounts of every category"));
-    grid_->setModel(model_);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid_->setWordWrap(false);
+    grid_ = platform::makeReadOnlyGrid(this, QStringLiteral("Grid1"),
+                                       QStringLiteral("Planned and realised amounts of every category"), model_,
+                                       QAbstractItemView::SelectItems);
     grid_->horizontalHeader()->hide();
-    grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid_->setFixedHeight(VisibleRows * grid_->verticalHeader()->defaultSectionSize() + 2 * grid_->frameWidth());
     grid_->setMouseTracking(true);
     grid_->viewport()->setMouseTracking(true);
-    grid_->viewport()->installEventFilter(this);
     platform::connectGuarded(grid_, &QTableView::doubleClicked, this, DrillDownFailure,
                              [this](const QModelIndex& index) { drillDownCell(index.row(), index.column()); });
 

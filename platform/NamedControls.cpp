@@ -4,9 +4,9 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
-#include <QMdiSubWindow>
+#include <QHeaderView>
+#include <QTableView>
 
-#include <algorithm>
 
 namespace platform {
 
@@ -87,13 +87,19 @@ NamedComboBox::NamedComboBox(QWidget* parent) : QComboBox(parent)
     (void)factoryInstalled;
 }
 
-void placeInMainWindow(QWidget& window)
+QTableView* makeReadOnlyGrid(QWidget* parent, const QString& objectName, const QString& accessibleName,
+                             QAbstractItemModel* model, QAbstractItemView::SelectionBehavior selection)
 {
-    auto* frame = qobject_cast<QMdiSubWindow*>(window.parentWidget());
-    if (!frame || !frame->parentWidget())
-        return;
-    const QSize client = frame->parentWidget()->size();
-    frame->move(std::max(0, (client.width() - frame->width()) / 2), std::max(0, (client.height() - frame->height()) / 5));
+    auto* grid = new QTableView(parent);
+    grid->setObjectName(objectName);
+    grid->setAccessibleName(accessibleName);
+    grid->setModel(model);
+    grid->setSelectionBehavior(selection);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setWordWrap(false);
+    grid->verticalHeader()->hide();
+    return grid;
 }
 
 } // namespace platform

@@ -3,9 +3,12 @@
 // What the working windows share to name their controls for keyboards and
 // assistive tools, and to place themselves.
 
+#include <QAbstractItemView>
 #include <QComboBox>
 
+class QAbstractItemModel;
 class QLabel;
+class QTableView;
 
 namespace platform {
 
@@ -27,8 +30,10 @@ public:
     explicit NamedComboBox(QWidget* parent = nullptr);
 };
 
-// Places a working window as it first opens: centred across the main
-// window's client area, its top at a fifth of the free height.
-void placeInMainWindow(QWidget& window);
+// A grid that shows `model` and lets nothing be edited in place: one row (or
+// one cell) selected at a time, no word wrap, no row numbers.
+QTableView* makeReadOnlyGrid(QWidget* parent, const QString& objectName, const QString& accessibleName,
+                             QAbstractItemModel* model,
+                             QAbstractItemView::SelectionBehavior selection = QAbstractItemView::SelectRows);
 
 } // namespace platform

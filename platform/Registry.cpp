@@ -1,6 +1,37 @@
 #include "platform/Registry.h"
 
+#include <QEvent>
+#include <QWidget>
+
 namespace platform {
+
+namespace {
+
+class HoverWatch final : public QObject {
+public:
+    HoverWatch(Workspace& workspace, QWidget& window) : QObject(&window), workspace_(workspace) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            workspace_.clearToolbarHighlight();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    Workspace& workspace_;
+};
+
+} // namespace
+
+void endToolbarHighlightOnHover(Workspace& workspace, QWidget& window)
+{
+    auto* watch = new HoverWatch(workspace, window);
+    window.installEventFilter(watch);
+    for (QWidget* control : window.findChildren<QWidget*>())
+        control->installEventFilter(watch);
+}
 
 void arrangeOthers(Workspace& workspace, const WindowRules& rules)
 {

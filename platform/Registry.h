@@ -31,6 +31,9 @@ struct WindowRules {
     QList<WindowId> closes;
     QList<WindowId> hides;
     bool arrangeWhenBuilt = false;
+    // Placed centred across the main window's client area, its top at a
+    // fifth of the free height, as it is first shown.
+    bool centredWhenFirstShown = false;
     Leaving whenLeft = Leaving::Stays;
     // The requests of other subsystems that the window answers.
     Offers offers;
@@ -56,6 +59,11 @@ struct WindowRules {
         arrangeWhenBuilt = true;
         return *this;
     }
+    WindowRules& centred()
+    {
+        centredWhenFirstShown = true;
+        return *this;
+    }
     WindowRules& whenLeftIt(Leaving leaving)
     {
         whenLeft = leaving;
@@ -67,6 +75,10 @@ struct WindowRules {
         return *this;
     }
 };
+
+// Moving the mouse over `window` or any of its controls ends the toolbar's
+// highlight: done for every working window as it is built.
+void endToolbarHighlightOnHover(Workspace& workspace, QWidget& window);
 
 // Closes, then hides, the windows that `rules` name.
 void arrangeOthers(Workspace& workspace, const WindowRules& rules);

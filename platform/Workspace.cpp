@@ -4,6 +4,17 @@
 
 namespace platform {
 
+StatisticsTexts statisticsTexts(const budget::SearchStatistics& statistics, QChar decimalSeparator)
+{
+    return {
+        QStringLiteral("Minimum : ") + statistics.minimum.toDisplayText(decimalSeparator),
+        QStringLiteral("Maximum : ") + statistics.maximum.toDisplayText(decimalSeparator),
+        QStringLiteral("Average : ") + statistics.average().toDisplayText(decimalSeparator),
+        QStringLiteral("Total : ") + statistics.total.toDisplayText(decimalSeparator),
+        QStringLiteral("Expense count : ") + QString::number(statistics.count),
+    };
+}
+
 void Workspace::refreshSearchLists()
 {
     if (auto* owner = dynamic_cast<SearchListsOwner*>(ensureWindow(windowOffering(Offer::SearchLists))))

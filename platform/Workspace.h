@@ -37,6 +37,10 @@ class CalendarClient;
 using StatisticsTexts = std::array<QString, 5>;
 // Writes the statistics line of found expenses.
 using StatisticsWriter = std::function<StatisticsTexts(const budget::SearchStatistics&)>;
+// The statistics line of found expenses: "Minimum : 2.50$", "Maximum : ",
+// "Average : ", "Total : " with amounts in the display form, then
+// "Expense count : 3"; a search and a drill-down of the follow-up alike.
+StatisticsTexts statisticsTexts(const budget::SearchStatistics& statistics, QChar decimalSeparator);
 
 // What the main window offers the working windows. It alone creates, shows,
 // hides and closes them; a closed window is destroyed and built afresh when

@@ -1,12 +1,12 @@
 #include "search/Form1.h"
 
 #include "budget/Dates.h"
-#include "platform/Session.h"
 #include "budget/TextFunctions.h"
 #include "platform/AmountEdit.h"
 #include "platform/Guarded.h"
 #include "platform/NamedControls.h"
 #include "platform/Services.h"
+#include "platform/Session.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
 #include "search/SearchLogic.h"
@@ -377,7 +377,7 @@ void Form1::RunSearch()
         }
         const QChar separator = session_.decimalSeparator;
         const bool found = workspace_.openResults(criteria(), [separator](const budget::SearchStatistics& statistics) {
-            return searchStatisticsTexts(statistics, separator);
+            return platform::statisticsTexts(statistics, separator);
         });
         busy.reset();
         if (!found)
@@ -434,15 +434,6 @@ void Form1::deactivated()
     active_ = false;
     endRenaming();
     workspace_.setMenuEnabled(QStringLiteral("Calendrier2"), false);
-}
-
-void Form1::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    if (placed_)
-        return;
-    placed_ = true;
-    platform::placeInMainWindow(*this);
 }
 
 void Form1::keyPressEvent(QKeyEvent* event)

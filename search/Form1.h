@@ -86,7 +86,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -116,7 +115,6 @@ private:
 
     platform::Workspace& workspace_;
     platform::Session& session_;
-    bool placed_ = false;
     bool active_ = false;
     bool stale_ = false;
     bool renameMode_ = false;

@@ -4,8 +4,8 @@
 
 #include "budget/NameRules.h"
 #include "platform/Guarded.h"
-#include "platform/Session.h"
 #include "platform/Services.h"
+#include "platform/Session.h"
 #include "platform/UserDialogs.h"
 #include "search/SearchLogic.h"
 
@@ -76,17 +76,18 @@ void Form1::listClicked(QListWidget* list, QListWidgetItem* item)
         endRenaming();
         return;
     }
-    if (budget::holdsControlCharacter(answer)) {
+    switch (budget::nameFault(answer)) {
+    case budget::NameFault::ControlCharacter:
         platform::dialogs().information(this, Information, texts.controlCharacter);
         return;
-    }
-    if (budget::characterCount(answer) > NameLimit) {
+    case budget::NameFault::TooLong:
         platform::dialogs().message(this, texts.tooLongIcon, platform::MessageButtons::Ok, Information, texts.tooLong);
         return;
-    }
-    if (answer.contains(QChar('\''))) {
+    case budget::NameFault::Apostrophe:
         platform::dialogs().information(this, Information, texts.apostrophe);
         return;
+    case budget::NameFault::None:
+        break;
     }
     try {
         if (category)

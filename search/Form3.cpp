@@ -1,11 +1,12 @@
 #include "search/Form3.h"
 
 #include "budget/Dates.h"
-#include "platform/Session.h"
-#include "search/Install.h"
 #include "platform/Guarded.h"
+#include "platform/NamedControls.h"
 #include "platform/Services.h"
+#include "platform/Session.h"
 #include "platform/Twips.h"
+#include "search/Install.h"
 #include "search/ResultsModel.h"
 #include "search/SearchLogic.h"
 
@@ -32,15 +33,7 @@ Form3::Form3(platform::Workspace& workspace, platform::Session& session, QWidget
                    | Qt::WindowCloseButtonHint);
 
     model_ = new ResultsModel(session_, this);
-    grid_ = new QTableView(this);
-    grid_->setObjectName(QStringLiteral("DBGrid1"));
-    grid_->setAccessibleName(QStringLiteral("Found expenses"));
-    grid_->setModel(model_);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setWordWrap(false);
-    grid_->verticalHeader()->hide();
+    grid_ = platform::makeReadOnlyGrid(this, QStringLiteral("DBGrid1"), QStringLiteral("Found expenses"), model_);
     // Fixed rows: the grid never measures a million of them.
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);

@@ -3,11 +3,11 @@
 #include "search/Form3.h"
 
 #include "budget/Expenses.h"
-#include "platform/Session.h"
-#include "search/Install.h"
 #include "platform/Guarded.h"
 #include "platform/Services.h"
+#include "platform/Session.h"
 #include "platform/UserDialogs.h"
+#include "search/Install.h"
 #include "search/ResultsModel.h"
 #include "search/SearchLogic.h"
 

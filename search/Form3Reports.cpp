@@ -2,14 +2,14 @@
 
 #include "search/Form3.h"
 
-#include "platform/Session.h"
-#include "search/Install.h"
 #include "platform/Guarded.h"
 #include "platform/Services.h"
+#include "platform/Session.h"
 #include "platform/Spreadsheet.h"
 #include "platform/UserDialogs.h"
 #include "search/ExpenseReport.h"
 #include "search/Form1.h"
+#include "search/Install.h"
 #include "search/ResultsModel.h"
 #include "search/SpreadsheetReports.h"
 

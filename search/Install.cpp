@@ -30,6 +30,7 @@ void install(platform::Registry& registry, platform::Session& session)
     registry.addWindow(
         SearchWindow, [&session](platform::Workspace& workspace) { return new Form1(workspace, session); },
         platform::WindowRules()
+            .centred()
             .enabling({QStringLiteral("ExecuterRequete"), QStringLiteral("Modifier")})
             .closing(planningAndIncome)
             .offering(platform::Offer::SearchLists));

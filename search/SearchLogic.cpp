@@ -20,17 +20,6 @@ QDate searchRangeStart(QDate end, RangeKind kind, int count)
     return end;
 }
 
-platform::StatisticsTexts searchStatisticsTexts(const budget::SearchStatistics& statistics, QChar decimalSeparator)
-{
-    return {
-        QStringLiteral("Minimum : ") + statistics.minimum.toDisplayText(decimalSeparator),
-        QStringLiteral("Maximum : ") + statistics.maximum.toDisplayText(decimalSeparator),
-        QStringLiteral("Average : ") + statistics.average().toDisplayText(decimalSeparator),
-        QStringLiteral("Total : ") + statistics.total.toDisplayText(decimalSeparator),
-        QStringLiteral("Expense count : ") + QString::number(statistics.count),
-    };
-}
-
 namespace {
 
 struct OrderChoice {

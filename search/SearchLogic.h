@@ -26,9 +26,6 @@ QDate searchRangeStart(QDate end, RangeKind kind, int count);
 inline QDate allDatesFrom() { return QDate(1900, 1, 1); }
 inline QDate allDatesTo() { return QDate(2100, 1, 1); }
 
-// The search's statistics line: "Minimum : 2.50$", "Maximum : ", "Average : ",
-// "Total : " with amounts in the display form, then "Expense count : 3".
-platform::StatisticsTexts searchStatisticsTexts(const budget::SearchStatistics& statistics, QChar decimalSeparator);
 
 // The order field's choices, as the list shows them (alphabetical).
 const QStringList& orderCaptions();
@@ -48,8 +45,5 @@ struct ResultColumn {
 const std::array<ResultColumn, 7>& resultColumns();
 // Shows a hidden results column or hides a shown one (0 to 6).
 void toggleColumn(platform::ColumnFlags& columns, int column);
-
-// The category and payment-mode names are at most this long.
-inline constexpr int NameLimit = 50;
 
 } // namespace search

@@ -1,16 +1,17 @@
 #include "ExpenseFixtures.h"
 
+#include "budget/NameRules.h"
 #include "expenses/CategoryCommands.h"
 
 using expenses::NameOutcome;
 
-TEST(HasApostrophe, AnywhereInTheText)
+TEST(NameRules, AnApostropheAnywhereInTheText)
 {
-    EXPECT_FALSE(expenses::HasApostrophe(""));
-    EXPECT_FALSE(expenses::HasApostrophe("Groceries"));
-    EXPECT_FALSE(expenses::HasApostrophe(QStringLiteral("l\u2019eau"))); // a typographic apostrophe is not code 39
+    EXPECT_FALSE(budget::holdsApostrophe(""));
+    EXPECT_FALSE(budget::holdsApostrophe("Groceries"));
+    EXPECT_FALSE(budget::holdsApostrophe(QStringLiteral("l\u2019eau"))); // a typographic apostrophe is not code 39
     for (const char* text : {"'", "l'eau", "Food'", "'Food"})
-        EXPECT_TRUE(expenses::HasApostrophe(text)) << text;
+        EXPECT_TRUE(budget::holdsApostrophe(text)) << text;
 }
 
 class CategoryCommandsTest : public BudgetTest {};

@@ -150,7 +150,7 @@ TEST_F(FollowUpTest, EachRealisedAmountIsTheSumOfTheExpensesItsDrillDownLists)
     EXPECT_EQ(budget::runExpenseSearch(db(), planning::drillDownQuery({1, 2026}, QStringLiteral("Food"))).rowids.size(), 1u);
     const budget::SearchStatistics december =
         budget::runExpenseSearch(db(), planning::drillDownQuery({12, 2025}, std::nullopt)).statistics;
-    EXPECT_EQ(planning::drillDownStatistics(december, QChar('.')),
+    EXPECT_EQ(platform::statisticsTexts(december, QChar('.')),
               (platform::StatisticsTexts{"Minimum : 20.00$", "Maximum : 20.00$", "Average : 20.00$", "Total : 20.00$",
                                          "Expense count : 1"}));
 }

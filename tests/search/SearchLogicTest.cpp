@@ -37,10 +37,10 @@ TEST(SearchStatisticsLine, ReadsAsTheFiveLabels)
     statistics.maximum = budget::Money::fromCents(1000);
     statistics.total = budget::Money::fromCents(2000);
     statistics.count = 3;
-    EXPECT_EQ(searchStatisticsTexts(statistics, '.'),
+    EXPECT_EQ(platform::statisticsTexts(statistics, '.'),
               (platform::StatisticsTexts{"Minimum : 2.50$", "Maximum : 10.00$", "Average : 6.67$", "Total : 20.00$",
                                          "Expense count : 3"}));
-    EXPECT_EQ(searchStatisticsTexts(statistics, ',')[2], QStringLiteral("Average : 6,67$"));
+    EXPECT_EQ(platform::statisticsTexts(statistics, ',')[2], QStringLiteral("Average : 6,67$"));
 }
 
 TEST(OrderChoices, AreSortedAndNameTheirFields)

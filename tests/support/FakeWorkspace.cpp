@@ -107,6 +107,7 @@ FakeWorkspace::~FakeWorkspace()
 QMdiSubWindow* FakeWorkspace::host(platform::WindowId id, QWidget* window)
 {
     QMdiSubWindow* sub = area.addSubWindow(window);
+    platform::endToolbarHighlightOnHover(*this, *window);
     windows[id] = sub;
     return sub;
 }
