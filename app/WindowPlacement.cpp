@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace app {
 
 namespace {
@@ -14,11 +16,8 @@ namespace {
 const char* const Keys[] = {"MainLeft", "MainTop", "MainWidth", "MainHeight"};
 const char* const FrameKeys[] = {"FrameLeft", "FrameTop", "FrameRight", "FrameBottom"};
 
-// Smaller than this, the window is unusable; its title strip must show at
-// least this much of itself on a screen to be reached with the mouse.
+// Smaller than this, the window is unusable.
 constexpr int MinimumSide = 120;
-constexpr int TitleStripHeight = 24;
-constexpr int ReachableWidth = 80;
 
 std::optional<double> readValue(QSettings& settings, const char* key)
 {
@@ -27,21 +26,46 @@ std::optional<double> readValue(QSettings& settings, const char* key)
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-bool sensible(const QRect& bounds, const QList<QRect>& screens)
+bool sensibleSize(const QRect& bounds, const QList<QRect>& screens)
 {
     QRect desktop;
     for (const QRect& screen : screens)
         desktop |= screen;
-    if (bounds.width() < MinimumSide || bounds.height() < MinimumSide || bounds.width() > desktop.width() ||
-        bounds.height() > desktop.height())
-        return false;
-    const QRect titleStrip(bounds.left(), bounds.top(), bounds.width(), TitleStripHeight);
-    for (const QRect& screen : screens) {
-        const QRect shown = titleStrip & screen;
-        if (shown.width() >= ReachableWidth && shown.height() == TitleStripHeight)
-            return true;
-    }
-    return false;
+    return bounds.width() >= MinimumSide && bounds.height() >= MinimumSide && bounds.width() <= desktop.width() &&
+           bounds.height() <= desktop.height();
+}
+
+qint64 area(const QRect& rect) { return rect.isEmpty() ? 0 : qint64(rect.width()) * rect.height(); }
+
+// The screen holding the largest part of `bounds`, else the closest one.
+QRect nearestScreen(const QRect& bounds, const QList<QRect>& screens)
+{
+    const auto distance = [&bounds](const QRect& screen) {
+        const int dx = std::max({0, screen.left() - bounds.right(), bounds.left() - screen.right()});
+        const int dy = std::max({0, screen.top() - bounds.bottom(), bounds.top() - screen.bottom()});
+        return qint64(dx) * dx + qint64(dy) * dy;
+    };
+    return *std::min_element(screens.begin(), screens.end(), [&](const QRect& a, const QRect& b) {
+        const qint64 shownA = area(a & bounds), shownB = area(b & bounds);
+        if (shownA != shownB)
+            return shownA > shownB;
+        return distance(a) < distance(b);
+    });
+}
+
+// Kept where it was when at least two thirds of it, its top edge included,
+// is on one screen; otherwise moved (and shrunk if need be) fully onto the
+// nearest screen.
+QRect onScreen(const QRect& bounds, const QList<QRect>& screens)
+{
+    const QRect screen = nearestScreen(bounds, screens);
+    const QRect shown = bounds & screen;
+    if (3 * area(shown) >= 2 * area(bounds) && shown.top() == bounds.top())
+        return bounds;
+    const QSize size = bounds.size().boundedTo(screen.size());
+    const int left = std::clamp(bounds.left(), screen.left(), screen.right() + 1 - size.width());
+    const int top = std::clamp(bounds.top(), screen.top(), screen.bottom() + 1 - size.height());
+    return {QPoint(left, top), size};
 }
 
 } // namespace
@@ -111,8 +135,8 @@ QRect openingBounds(const std::optional<Placement>& stored, const QList<QRect>& 
 {
     if (stored) {
         const QRect bounds = boundsOf(*stored);
-        if (sensible(bounds, availableScreens))
-            return bounds;
+        if (!availableScreens.isEmpty() && sensibleSize(bounds, availableScreens))
+            return onScreen(bounds, availableScreens);
     }
     const QRect primary = availableScreens.isEmpty() ? boundsOf(Placement{}) : availableScreens.front();
     // Tall enough for the entry window on the usual screens.

@@ -39,8 +39,9 @@ void storePlacement(const Placement& placement, const QMargins& frame);
 Placement placementOf(const QRect& outerBounds);
 QRect boundsOf(const Placement& placement);
 
-// The outer bounds the main window opens with: the stored ones when they are
-// sensible and reach a screen, else two thirds of the primary screen's
+// The outer bounds the main window opens with: the stored ones when their
+// size is sensible, moved fully onto the nearest screen unless two thirds of
+// the window are on one already; else two thirds of the primary screen's
 // available width and nine tenths of its height, centred.
 QRect openingBounds(const std::optional<Placement>& stored, const QList<QRect>& availableScreens);
 

@@ -182,7 +182,7 @@ void frmRevenus::buildControls()
     layout->addWidget(entry);
 
     const QList<QWidget*> readingOrder = {options_[2], options_[1], options_[0], delete_, grid_, source_,
-                                          description_, calendar_, amount_, save_};
+                                          description_, dateText_, calendar_, amount_, save_};
     for (qsizetype i = 1; i < readingOrder.size(); ++i)
         setTabOrder(readingOrder[i - 1], readingOrder[i]);
 }

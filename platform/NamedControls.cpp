@@ -99,6 +99,8 @@ QTableView* makeReadOnlyGrid(QWidget* parent, const QString& objectName, const Q
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setWordWrap(false);
     grid->verticalHeader()->hide();
+    // Tab leaves the grid for the next control; the arrows move within it.
+    grid->setTabKeyNavigation(false);
     return grid;
 }
 

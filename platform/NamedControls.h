@@ -31,7 +31,7 @@ public:
 };
 
 // A grid that shows `model` and lets nothing be edited in place: one row (or
-// one cell) selected at a time, no word wrap, no row numbers.
+// one cell) selected at a time, no word wrap, no row numbers; Tab leaves it.
 QTableView* makeReadOnlyGrid(QWidget* parent, const QString& objectName, const QString& accessibleName,
                              QAbstractItemModel* model,
                              QAbstractItemView::SelectionBehavior selection = QAbstractItemView::SelectRows);

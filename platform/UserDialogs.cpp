@@ -6,10 +6,35 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <memory>
 
 namespace platform {
+
+namespace {
+
+// Gives the keyboard focus back to the control that had it once a dialog
+// closes: without it, no window may have the focus, and a shortcut or the
+// next typed digits go nowhere until a click.
+class FocusReturn {
+public:
+    FocusReturn() : control_(QApplication::focusWidget()) {}
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+    ~FocusReturn()
+    {
+        if (!control_ || !control_->isVisible())
+            return;
+        control_->activateWindow();
+        control_->setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    QPointer<QWidget> control_;
+};
+
+} // namespace
 
 std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, MessageIcon icon, MessageButtons buttons,
                                             const QString& title, const QString& text)
@@ -46,6 +71,7 @@ std::unique_ptr<QInputDialog> makePromptDialog(QWidget* parent, const QString& m
 Answer QtUserDialogs::message(QWidget* parent, MessageIcon icon, MessageButtons buttons, const QString& title,
                               const QString& text)
 {
+    const FocusReturn focus;
     const std::unique_ptr<QMessageBox> box = makeMessageBox(parent, icon, buttons, title, text);
     const int pressed = box->exec();
     if (buttons == MessageButtons::YesNo)
@@ -56,6 +82,7 @@ Answer QtUserDialogs::message(QWidget* parent, MessageIcon icon, MessageButtons 
 QString QtUserDialogs::prompt(QWidget* parent, const QString& message, const QString& title,
                               const QString& proposedAnswer)
 {
+    const FocusReturn focus;
     const std::unique_ptr<QInputDialog> dialog = makePromptDialog(parent, message, title, proposedAnswer);
     if (dialog->exec() != QDialog::Accepted)
         return {};
@@ -74,6 +101,7 @@ QFileDialog* makeFileDialog(QWidget* parent, const FileDialogRequest& request)
 
 QString runFileDialog(QFileDialog& dialog)
 {
+    const FocusReturn focus;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -97,7 +125,11 @@ QString QtUserDialogs::saveFile(QWidget* parent, const FileDialogRequest& reques
     return runFileDialog(*dialog);
 }
 
-int QtUserDialogs::runModal(QDialog& dialog) { return dialog.exec(); }
+int QtUserDialogs::runModal(QDialog& dialog)
+{
+    const FocusReturn focus;
+    return dialog.exec();
+}
 
 void QtUserDialogs::beep() { QApplication::beep(); }
 

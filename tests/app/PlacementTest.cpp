@@ -48,7 +48,7 @@ TEST(Placement, AStartAndAQuitLeaveTheStoredValuesUnchanged)
     }
 }
 
-TEST(Placement, APlacementThatCannotBeShownComesBackOntoThePrimaryScreen)
+TEST(Placement, APlacementMostlyOffTheScreensComesFullyOntoTheNearestOne)
 {
     const QRect twoThirds(213, 50, 853, 900);
     const QRect second(1280, 0, 1024, 768);
@@ -63,10 +63,13 @@ TEST(Placement, APlacementThatCannotBeShownComesBackOntoThePrimaryScreen)
         {"zero size", Placement{1000, 1000, 0, 0}, {Screen}, twoThirds},
         {"negative size", Placement{1000, 1000, -6500, 6500}, {Screen}, twoThirds},
         {"larger than the screens", Placement{0, 0, 60000, 60000}, {Screen}, twoThirds},
-        {"off every screen", Placement{90000, 90000, 6500, 6500}, {Screen}, twoThirds},
-        {"title bar above the screen", Placement{1000, -3000, 6500, 6500}, {Screen}, twoThirds},
+        {"off every screen", Placement{90000, 90000, 6500, 6500}, {Screen}, QRect(847, 567, 433, 433)},
+        {"title bar above the screen", Placement{1000, -3000, 6500, 6500}, {Screen}, QRect(67, 0, 433, 433)},
+        {"only the title bar on the screen", Placement{1500, 13500, 9000, 7500}, {Screen}, QRect(100, 500, 600, 500)},
+        {"two thirds on the screen", Placement{1500, 9000, 9000, 7500}, {Screen}, QRect(100, 600, 600, 500)},
+        {"half on each screen", Placement{14700, 1500, 9000, 7500}, {Screen, second}, QRect(680, 100, 600, 500)},
         {"on a second screen", Placement{21000, 1500, 6000, 6000}, {Screen, second}, QRect(1400, 100, 400, 400)},
-        {"second screen gone", Placement{21000, 1500, 6000, 6000}, {Screen}, twoThirds},
+        {"second screen gone", Placement{21000, 1500, 6000, 6000}, {Screen}, QRect(880, 100, 400, 400)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(app::openingBounds(c.stored, c.screens), c.expected) << c.name;

@@ -1,16 +1,21 @@
 #include "AppFixtures.h"
 
-#include "expenses/Message.h"
 #include "expenses/Install.h"
-#include "platform/UserDialogs.h"
+#include "expenses/Message.h"
 #include "income/Install.h"
 #include "planning/Install.h"
+#include "platform/UserDialogs.h"
 #include "platform/Workspace.h"
 #include "search/Install.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -96,4 +101,44 @@ TEST(PlainText, ThePlanningMessageShowsTheCategoryAsWritten)
     ASSERT_EQ(labels.size(), 3u);
     for (QLabel* label : labels)
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+}
+
+// The real dialogs, closed by a key as a person would: the control that had
+// the focus has it again, so that the next typed keys reach it.
+TEST(DialogLayer, TheFocusReturnsToItsControlOnceADialogCloses)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new QLineEdit(&window);
+    auto* second = new QLineEdit(&window);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // The key goes to the dialog's own focused control once the dialog is up.
+    const auto pressWhenShown = [](Qt::Key key) {
+        QTimer::singleShot(0, [key] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            QWidget* control = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+            QTest::keyClick(control, key);
+        });
+    };
+    platform::QtUserDialogs dialogs;
+    second->setFocus();
+    pressWhenShown(Qt::Key_Return);
+    dialogs.message(&window, platform::MessageIcon::Information, platform::MessageButtons::Ok, "Information", "Saved.");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(QApplication::focusWidget(), second);
+
+    first->setFocus();
+    pressWhenShown(Qt::Key_Escape);
+    EXPECT_EQ(dialogs.prompt(&window, "What is the new name?", "Rename", "Food"), QString());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    QTest::keyClicks(QApplication::focusWidget(), "12");
+    EXPECT_EQ(first->text(), "12");
 }

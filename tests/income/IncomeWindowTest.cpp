@@ -239,6 +239,32 @@ TEST_F(IncomeWindowTest, TheCalendarServesTheDateFromTheButtonOrEnter)
     EXPECT_EQ(form->calendarDate(), QDate(2027, 1, 20));
 }
 
+// Tab follows the reading order, leaves the grid at once, and comes back
+// round; Shift+Tab goes the other way.
+TEST_F(IncomeWindowTest, TabFollowsTheReadingOrderAndLeavesTheGrid)
+{
+    addIncome("Salary", QDate(2027, 1, 5), 100000);
+    addIncome("Bonus", QDate(2027, 1, 6), 5000);
+    open();
+    const QStringList order = {"DBGrid1", "Text1", "Text2", "Text3", "Command2", "TxtMontant", "BtnEnregistrer"};
+    grid->setFocus();
+    QStringList visited;
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, order.mid(1));
+    for (qsizetype i = order.size() - 2; i >= 0; --i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), order[i]);
+    }
+    // Within the grid, the arrows move.
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->currentIndex().row(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+}
+
 TEST_F(IncomeWindowTest, DeleteAsksFirstAndHonoursBothAnswers)
 {
     open();

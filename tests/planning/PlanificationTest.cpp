@@ -249,6 +249,21 @@ TEST_F(PlanificationTest, EnterMovesOnWithoutStartingALine)
     EXPECT_EQ(warning->text(), "1.00");
 }
 
+TEST_F(PlanificationTest, TabLeavesTheGridAndShiftTabComesBack)
+{
+    addCategory("Food", "1", "2");
+    addCategory("Rent", "3", "4");
+    open();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), warning);
+    QTest::keyClick(warning, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    const QModelIndex before = grid->currentIndex();
+    QTest::keyClick(grid, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(grid->currentIndex(), before); // Ctrl+Tab moves no cell either
+}
+
 TEST_F(PlanificationTest, AMessageHoldsAtMost255Characters)
 {
     addCategory("Food", "1", "2");
