@@ -234,12 +234,12 @@ Database createBudget(const QString& path, const BudgetFormat& format)
     return db;
 }
 
-void writeNewBudget(const QString& path, const BudgetFormat& format)
+void writeNewBudget(const QString& path, const BudgetFormat& format, const BudgetLock* heldLock)
 {
     requireUsablePath(path);
     const QString target = resolvedBudgetPath(path);
     requireUsablePath(target);
-    FileReplacement replacement(target, temporaryBeside(target, QStringLiteral("new")));
+    FileReplacement replacement(target, temporaryBeside(target, QStringLiteral("new")), heldLock);
     if (!replacement.claim())
         throw DbError(QStringLiteral("The new budget cannot be written in %1: %2")
                           .arg(QFileInfo(target).absolutePath(), replacement.problem()));
