@@ -1,6 +1,7 @@
 #include "budget/BudgetFile.h"
 
 #include "budget/Connection.h"
+#include "budget/FileNames.h"
 #include "budget/FileReplacement.h"
 #include "budget/Schema.h"
 #include "budget/SchemaChecks.h"
@@ -269,6 +270,7 @@ void requireUsablePath(const QString& path)
     for (const QChar c : path)
         if (c.category() == QChar::Other_Control)
             throw UnusablePath();
+    requireWorkableLength(path);
 }
 
 LeftoverJournal::LeftoverJournal(const QString& budgetPath)

@@ -27,7 +27,9 @@ public:
     UnusablePath();
 };
 
-// Throws UnusablePath when `path` holds a control character.
+// Throws UnusablePath when `path` holds a control character, OpenRefusal
+// (naming the reason) when it is too long for the database engine to work
+// with (requireWorkableLength).
 void requireUsablePath(const QString& path);
 
 // Refusal of a budget beside which a journal was found that does not

@@ -2,6 +2,7 @@
 
 #include "budget/BudgetFile.h"
 #include "budget/FileFormat.h"
+#include "budget/FileNames.h"
 #include "budget/Schema.h"
 
 #include <QDir>
@@ -93,8 +94,7 @@ BudgetFigures emptyBudgetFigures(int version)
 
 QString temporaryBeside(const QString& target, const QString& purpose)
 {
-    const QFileInfo info(target);
-    return QDir(info.absolutePath()).filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".budgora-") + purpose);
+    return besideFile(target, QStringLiteral(".budgora-") + purpose);
 }
 
 FileReplacement::FileReplacement(QString target, QString temporaryPath, const BudgetLock* heldByCaller)

@@ -81,7 +81,8 @@ private:
 };
 
 // The temporary name beside `target` of a replacement made for `purpose`:
-// ".NAME.budgora-PURPOSE", one per target and purpose.
+// ".NAME.budgora-PURPOSE" (a shorter name when that is too long:
+// besideFile), one per target and purpose.
 QString temporaryBeside(const QString& target, const QString& purpose);
 
 // Syncs a file's contents to the disk. Throws DbError.
