@@ -81,7 +81,7 @@ void createBudgetSession(platform::Session& session, const QString& path)
     budget::requireUsablePath(path);
     // A budget open in another Budgora is not replaced under it.
     budget::BudgetLock lock = budget::BudgetLock::acquire(path);
-    budget::writeNewBudget(path);
+    budget::writeNewBudget(path, budget::BudgetFormat::current(), &lock);
     lock.holdBudgetFile(path); // the new file, not the one it replaced
     becomeCurrent(session, QFileInfo(path).absoluteFilePath(), std::move(lock));
 }

@@ -453,7 +453,8 @@ void MDIForm1::exitSequence()
             watch_->stop(); // the check reads the file that compaction replaces
         try {
             budget::CompactBudget(session_.db, session_.budgetPath,
-                                  QDir(platform::applicationDirectory()).filePath(QStringLiteral("n_budget.mbd")));
+                                  QDir(platform::applicationDirectory()).filePath(QStringLiteral("n_budget.mbd")),
+                                  &session_.lock);
         } catch (const std::exception&) {
             // The budget file stays as it was.
         }

@@ -1,8 +1,10 @@
 #include "budget/BudgetFile.h"
 
 #include "budget/Connection.h"
+#include "budget/FileNames.h"
 #include "budget/FileReplacement.h"
 #include "budget/Schema.h"
+#include "budget/SchemaChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,25 +112,24 @@ bool keepsStoredValues(const QString& declaredType, bool holdsNumbers)
 // declared types that would change the values stored.
 void requireKnownSchema(const Database& db)
 {
-    const QStringList own = schemaStatements();
     for (const TableLayout& table : budgetTables()) {
         Statement sql = db.prepare(QStringLiteral("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1"));
         sql.bind(1, table.name);
-        const QString text = sql.next() ? sql.text(0) : QString();
-        static const QRegularExpression check(QStringLiteral("\\bCHECK\\b"), QRegularExpression::CaseInsensitiveOption);
-        if (text.contains(check) && !own.contains(text))
-            throw DbError(QStringLiteral("The table %1 holds checks the program does not make.").arg(table.name));
+        const QString foreign = foreignCheck(table.name, sql.next() ? sql.text(0) : QString());
+        if (!foreign.isEmpty())
+            throw OpenRefusal(QStringLiteral("The table %1 holds a check the program does not make: %2")
+                                  .arg(table.name, foreign));
         Statement columns =
             db.prepare(QStringLiteral("SELECT hidden, dflt_value, name, type FROM pragma_table_xinfo(?1)"));
         columns.bind(1, table.name);
         while (columns.next()) {
             if (columns.integer(0) != 0)
-                throw DbError(QStringLiteral("The table %1 has hidden or generated fields.").arg(table.name));
+                throw OpenRefusal(QStringLiteral("The table %1 has hidden or generated fields.").arg(table.name));
             if (!columns.isNull(1) && !isLiteral(columns.text(1)))
-                throw DbError(QStringLiteral("The table %1 has a computed default.").arg(table.name));
+                throw OpenRefusal(QStringLiteral("The table %1 has a computed default.").arg(table.name));
             const QString field = columns.text(2);
             if (!keepsStoredValues(columns.text(3), table.numberFields.contains(field)))
-                throw DbError(QStringLiteral("The field %1 of the table %2 is declared as %3, which would change "
+                throw OpenRefusal(QStringLiteral("The field %1 of the table %2 is declared as %3, which would change "
                                              "what is stored in it.")
                                   .arg(field, table.name, columns.text(3)));
         }
@@ -137,11 +138,11 @@ void requireKnownSchema(const Database& db)
         indexes.bind(1, table.name);
         while (indexes.next()) {
             if (indexes.integer(1) != 0)
-                throw DbError(QStringLiteral("The table %1 has a partial index.").arg(table.name));
+                throw OpenRefusal(QStringLiteral("The table %1 has a partial index.").arg(table.name));
             Statement keys = db.prepare(QStringLiteral("SELECT count(*) FROM pragma_index_xinfo(?1) WHERE cid = -2"));
             keys.bind(1, indexes.text(0));
             if (keys.next() && keys.integer(0) != 0)
-                throw DbError(QStringLiteral("The table %1 has an index on an expression.").arg(table.name));
+                throw OpenRefusal(QStringLiteral("The table %1 has an index on an expression.").arg(table.name));
         }
     }
 }
@@ -234,12 +235,12 @@ Database createBudget(const QString& path, const BudgetFormat& format)
     return db;
 }
 
-void writeNewBudget(const QString& path, const BudgetFormat& format)
+void writeNewBudget(const QString& path, const BudgetFormat& format, const BudgetLock* heldLock)
 {
     requireUsablePath(path);
     const QString target = resolvedBudgetPath(path);
     requireUsablePath(target);
-    FileReplacement replacement(target, temporaryBeside(target, QStringLiteral("new")));
+    FileReplacement replacement(target, temporaryBeside(target, QStringLiteral("new")), heldLock);
     if (!replacement.claim())
         throw DbError(QStringLiteral("The new budget cannot be written in %1: %2")
                           .arg(QFileInfo(target).absolutePath(), replacement.problem()));
@@ -269,6 +270,7 @@ void requireUsablePath(const QString& path)
     for (const QChar c : path)
         if (c.category() == QChar::Other_Control)
             throw UnusablePath();
+    requireWorkableLength(path);
 }
 
 LeftoverJournal::LeftoverJournal(const QString& budgetPath)

@@ -7,6 +7,8 @@
 
 namespace budget {
 
+class BudgetLock;
+
 // The refusal shown for every budget that cannot be opened.
 inline const char* const NotABudgetMessage = "Your file is not a valid .bgd database.";
 
@@ -25,7 +27,9 @@ public:
     UnusablePath();
 };
 
-// Throws UnusablePath when `path` holds a control character.
+// Throws UnusablePath when `path` holds a control character, OpenRefusal
+// (naming the reason) when it is too long for the database engine to work
+// with (requireWorkableLength).
 void requireUsablePath(const QString& path);
 
 // Refusal of a budget beside which a journal was found that does not
@@ -42,8 +46,11 @@ Database createBudget(const QString& path, const BudgetFormat& format = BudgetFo
 
 // Writes a new, empty budget at `path` through a FileReplacement: a file
 // already there is replaced only by the whole, checked new budget, and
-// stays as it was when anything fails. Throws DbError.
-void writeNewBudget(const QString& path, const BudgetFormat& format = BudgetFormat::current());
+// stays as it was when anything fails; a file that another program holds
+// open (BudgetLock) is refused with BudgetInUse, unless `heldLock` is the
+// caller's own lock on it. Throws DbError.
+void writeNewBudget(const QString& path, const BudgetFormat& format = BudgetFormat::current(),
+                    const BudgetLock* heldLock = nullptr);
 
 // Opens the budget at `path` as untrusted input: a symbolic link is followed
 // to its target, the file must be a regular SQLite file in rollback-journal

@@ -1,6 +1,7 @@
 #include "budget/BudgetLock.h"
 
 #include "budget/BudgetFile.h"
+#include "budget/FileNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,7 +62,7 @@ QString lockFilePath(const QString& budgetPath)
     const QFileInfo target(resolvedBudgetPath(budgetPath));
     const QString canonicalDirectory = QDir(target.absolutePath()).canonicalPath();
     const QString directory = canonicalDirectory.isEmpty() ? target.absolutePath() : canonicalDirectory;
-    return QDir(directory).filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".lock"));
+    return besideFile(QDir(directory).filePath(target.fileName()), QStringLiteral(".lock"));
 }
 
 BudgetLock::BudgetLock(BudgetLock&& other) noexcept

@@ -14,7 +14,8 @@ public:
 
 // Marks a budget file as open in this program, for as long as the object
 // lives: an advisory lock (flock) on a lock file beside the real budget,
-// ".NAME.lock", and one on the budget file itself, so that every name of
+// ".NAME.lock" (a shorter name when that is too long: besideFile), and
+// one on the budget file itself, so that every name of
 // the file (a hard link, a symlink, a bind-mounted path) is refused alike.
 // The locks belong to the open file descriptions, so a second acquire of
 // the same budget fails even within one process. A lock file left by a

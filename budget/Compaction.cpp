@@ -70,7 +70,7 @@ void takeOverAttributes(const QString& path, const struct stat& original)
 
 } // namespace
 
-bool CompactBudget(Database& db, const QString& budgetPath, const QString& temporaryPath)
+bool CompactBudget(Database& db, const QString& budgetPath, const QString& temporaryPath, const BudgetLock* heldLock)
 {
     if (!db.isOpen())
         return false;
@@ -80,9 +80,13 @@ bool CompactBudget(Database& db, const QString& budgetPath, const QString& tempo
     // running compaction holds is not ours: compaction waits.
     std::optional<struct stat> opened =
         db.isReadOnly() || db.isDamaged() ? std::nullopt : openedFileAt(db, target);
-    FileReplacement replacement(target, temporaryPath);
-    if (opened && !replacement.claim())
-        opened.reset();
+    FileReplacement replacement(target, temporaryPath, heldLock);
+    try {
+        if (opened && !replacement.claim())
+            opened.reset();
+    } catch (const BudgetInUse&) {
+        opened.reset(); // another program has the budget open: it is not replaced under it
+    }
     if (!opened) {
         db.close();
         return false;

@@ -6,6 +6,8 @@
 
 namespace budget {
 
+class BudgetLock;
+
 // Closes `db` and replaces the budget file at `budgetPath` by its compacted
 // copy, written first at `temporaryPath` (a FileReplacement); the copy keeps
 // the budget's owner, group and permissions. From the copy to the rename the
@@ -13,7 +15,10 @@ namespace budget {
 // old file. Nothing happens (and false is returned) when another program's
 // compaction holds the temporary file, when the budget is read-only or
 // damaged, when the file at `budgetPath` is no longer the one `db` opened,
-// or when any step fails; the budget file is never lost.
-bool CompactBudget(Database& db, const QString& budgetPath, const QString& temporaryPath);
+// when another program holds the budget open (BudgetLock; `heldLock` is
+// this program's own lock on it, when it has one) or when any step fails;
+// the budget file is never lost.
+bool CompactBudget(Database& db, const QString& budgetPath, const QString& temporaryPath,
+                   const BudgetLock* heldLock = nullptr);
 
 } // namespace budget

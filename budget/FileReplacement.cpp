@@ -2,6 +2,7 @@
 
 #include "budget/BudgetFile.h"
 #include "budget/FileFormat.h"
+#include "budget/FileNames.h"
 #include "budget/Schema.h"
 
 #include <QDir>
@@ -93,12 +94,11 @@ BudgetFigures emptyBudgetFigures(int version)
 
 QString temporaryBeside(const QString& target, const QString& purpose)
 {
-    const QFileInfo info(target);
-    return QDir(info.absolutePath()).filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".budgora-") + purpose);
+    return besideFile(target, QStringLiteral(".budgora-") + purpose);
 }
 
-FileReplacement::FileReplacement(QString target, QString temporaryPath)
-    : target_(std::move(target)), temporaryPath_(std::move(temporaryPath))
+FileReplacement::FileReplacement(QString target, QString temporaryPath, const BudgetLock* heldByCaller)
+    : target_(std::move(target)), temporaryPath_(std::move(temporaryPath)), heldByCaller_(heldByCaller)
 {
 }
 
@@ -112,7 +112,22 @@ FileReplacement::~FileReplacement()
 bool FileReplacement::claim()
 {
     claimed_ = claim_.claim(temporaryPath_);
-    return claimed_;
+    if (!claimed_)
+        return false; // another replacement of this target is at work: its file is left to it
+    // The caller's own lock counts only when it is the lock of this target.
+    const bool callerHoldsTarget =
+        heldByCaller_ && heldByCaller_->isHeld() && heldByCaller_->lockPath() == lockFilePath(target_);
+    if (!callerHoldsTarget && !targetLock_.isHeld()) {
+        try {
+            targetLock_ = BudgetLock::acquire(target_);
+        } catch (const BudgetInUse&) {
+            // Another program has the target open: it is not replaced under it.
+            removeWithJournal(temporaryPath_);
+            claimed_ = false;
+            throw;
+        }
+    }
+    return true;
 }
 
 void FileReplacement::replace(const BudgetFigures& expected, const std::function<void(const QString&)>& beforeRename)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "budget/BudgetLock.h"
 #include "budget/Sqlite.h"
 #include "budget/TemporaryClaim.h"
 
@@ -34,13 +35,18 @@ BudgetFigures emptyBudgetFigures(int version);
 // renamed over the target, and the target's directory is synced. A kill at
 // any moment leaves the old target or the new one, whole; a temporary file
 // that a killed replacement left is removed by the next one of that name.
+// A target that another program holds as its open budget (BudgetLock) is
+// never replaced: claim() refuses it, and the target's lock is held from
+// then until the replacement is done.
 class FileReplacement {
 public:
     // The new file is written at `temporaryPath`: beside the target
     // (temporaryBeside) unless the caller has a place of its own for it; on
     // another file system than the target it is copied beside the target
     // before the rename.
-    FileReplacement(QString target, QString temporaryPath);
+    // `heldByCaller`, when given, is the caller's own lock on the target
+    // (the budget it has open): it stands for the lock taken otherwise.
+    FileReplacement(QString target, QString temporaryPath, const BudgetLock* heldByCaller = nullptr);
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
     // Unless the replacement was made, removes what it wrote.
@@ -49,9 +55,11 @@ public:
     const QString& target() const { return target_; }
     const QString& temporaryPath() const { return temporaryPath_; }
 
-    // Claims the temporary name: false when another program is writing
-    // there or it cannot be made (problem() says why); a file that a killed
-    // program left there is removed first.
+    // Claims the temporary name, then locks the target: false when another
+    // program is writing at the temporary name or it cannot be made
+    // (problem() says why); throws BudgetInUse when another program holds
+    // the target. A file that a killed program left at the temporary name
+    // is removed first.
     bool claim();
     QString problem() const { return claim_.problem(); }
 
@@ -65,13 +73,16 @@ public:
 private:
     QString target_;
     QString temporaryPath_;
+    const BudgetLock* heldByCaller_ = nullptr;
+    BudgetLock targetLock_;
     TemporaryClaim claim_;
     bool claimed_ = false;
     bool replaced_ = false;
 };
 
 // The temporary name beside `target` of a replacement made for `purpose`:
-// ".NAME.budgora-PURPOSE", one per target and purpose.
+// ".NAME.budgora-PURPOSE" (a shorter name when that is too long:
+// besideFile), one per target and purpose.
 QString temporaryBeside(const QString& target, const QString& purpose);
 
 // Syncs a file's contents to the disk. Throws DbError.

@@ -105,7 +105,7 @@ Database::Database(sqlite3* handle) : db_(handle)
 Database::Database(Database&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)), watch_(std::move(other.watch_)),
       damaged_(std::exchange(other.damaged_, false)), damageObserver_(std::exchange(other.damageObserver_, {})),
-      notices_(std::move(other.notices_))
+      damageNoticePending_(std::exchange(other.damageNoticePending_, {})), notices_(std::move(other.notices_))
 {
 }
 
@@ -117,6 +117,7 @@ Database& Database::operator=(Database&& other) noexcept
         watch_ = std::move(other.watch_);
         damaged_ = std::exchange(other.damaged_, false);
         damageObserver_ = std::exchange(other.damageObserver_, {});
+        damageNoticePending_ = std::exchange(other.damageNoticePending_, {});
     }
     return *this;
 }
@@ -218,7 +219,7 @@ bool isDamageCode(int code)
 bool Database::markDamaged() const
 {
     if (damaged_)
-        return false;
+        return damageNoticePending_ && damageNoticePending_();
     damaged_ = true;
     if (!damageObserver_)
         return false;

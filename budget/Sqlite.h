@@ -102,11 +102,20 @@ public:
     QString fileName() const;
 
     bool isDamaged() const { return damaged_; }
-    // True when this call marked it damaged and called the damage observer.
+    // True when the person is told of this failure by the damage notice:
+    // this call marked it damaged and called the damage observer, or the
+    // notice of an earlier call is still to be shown (`noticePending`).
     bool markDamaged() const;
-    // Called once, when the database is first marked damaged (possibly from
-    // inside a failing statement: the observer should only take note).
-    void setDamageObserver(std::function<void()> observer) { damageObserver_ = std::move(observer); }
+    // `observer` is called once, when the database is first marked damaged
+    // (possibly from inside a failing statement: it should only take note).
+    // `noticePending`, when given, says whether the notice the observer gave
+    // is still to be shown: a failure meanwhile (the other reads of one
+    // window being built) is one the notice tells.
+    void setDamageObserver(std::function<void()> observer, std::function<bool()> noticePending = {})
+    {
+        damageObserver_ = std::move(observer);
+        damageNoticePending_ = std::move(noticePending);
+    }
     // In plain words: the file is damaged, where it is, nothing is written.
     QString damageDescription() const;
 
@@ -138,6 +147,7 @@ private:
     std::unique_ptr<Watch> watch_; // where the engine's progress handler points
     mutable bool damaged_ = false;
     std::function<void()> damageObserver_;
+    std::function<bool()> damageNoticePending_;
     mutable std::unique_ptr<ChangeNotifier> notices_; // made on first use
 };
 

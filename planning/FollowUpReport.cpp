@@ -1,6 +1,6 @@
 #include "planning/FollowUpReport.h"
 
-#include <QSaveFile>
+#include "platform/ReportFile.h"
 
 namespace planning {
 
@@ -64,13 +64,14 @@ QStringList followUpReportLines(const FollowUpDisplay& display)
 
 bool writeFollowUpReport(const QString& path, const FollowUpDisplay& display, QString* error)
 {
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
+    // Written beside its place and renamed over it: a link there is replaced, never followed.
+    platform::ReportFile file(path);
+    bool written = file.open();
     if (written) {
         QByteArray bytes;
         for (const QString& line : followUpReportLines(display))
             bytes += line.toUtf8() + "\r\n";
-        written = file.write(bytes) == bytes.size() && file.commit();
+        written = file.device().write(bytes) == bytes.size() && file.commit();
     }
     if (!written && error)
         *error = file.errorString();

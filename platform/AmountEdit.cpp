@@ -1,6 +1,8 @@
 #include "platform/AmountEdit.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QValidator>
 
 namespace platform {
@@ -67,6 +69,12 @@ void AmountEdit::apply(budget::AmountKey key)
 void AmountEdit::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
+    if (enterPressedHere_ && key != Qt::Key_Return && key != Qt::Key_Enter) {
+        // Typed after the Enter: kept for what follows it.
+        heldKeys_.emplace_back(static_cast<QKeyEvent*>(event->clone()));
+        event->accept();
+        return;
+    }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (!event->isAutoRepeat())
@@ -105,10 +113,32 @@ void AmountEdit::keyReleaseEvent(QKeyEvent* event)
         if (event->isAutoRepeat() || !enterPressedHere_)
             return;
         enterPressedHere_ = false;
+        const QPointer<AmountEdit> self(this);
         emit enterReleased();
+        if (self)
+            deliverHeldKeys();
+        return;
+    }
+    if (enterPressedHere_) {
+        heldKeys_.emplace_back(static_cast<QKeyEvent*>(event->clone()));
+        event->accept();
         return;
     }
     QLineEdit::keyReleaseEvent(event);
+}
+
+void AmountEdit::deliverHeldKeys()
+{
+    std::vector<std::unique_ptr<QKeyEvent>> held = std::move(heldKeys_);
+    heldKeys_.clear();
+    const QPointer<AmountEdit> self(this);
+    for (const std::unique_ptr<QKeyEvent>& key : held) {
+        // Each to the focus of the moment: a held Tab moves it for the keys after it.
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus && !self)
+            return;
+        QApplication::sendEvent(focus ? focus : this, key.get());
+    }
 }
 
 void AmountEdit::focusOutEvent(QFocusEvent* event)
@@ -117,6 +147,7 @@ void AmountEdit::focusOutEvent(QFocusEvent* event)
     // is no Enter of this box.
     enterPressedHere_ = false;
     QLineEdit::focusOutEvent(event);
+    deliverHeldKeys();
 }
 
 void AmountEdit::mouseDoubleClickEvent(QMouseEvent* event)

@@ -2,7 +2,11 @@
 
 #include "budget/AmountText.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
+
+#include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -13,7 +17,10 @@ namespace platform {
 // an amount ("0.00" form); an edit of the user's that empties the box (cut,
 // delete, a drag moved out) leaves "0.00" instead. What Enter does is the
 // owner's: the box only reports it, and leaves the key press to its parents
-// (a dialog's default button still sees it).
+// (a dialog's default button still sees it). Keys typed between the press
+// of an Enter here and its release (a fast typist's next keys) belong to
+// what follows the Enter: they are held, and delivered in order once the
+// release has been reported, to whatever then has the focus.
 class AmountEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -41,10 +48,13 @@ protected:
 
 private:
     void apply(budget::AmountKey key);
+    // Delivers the keys held since the Enter, in order, to the focus.
+    void deliverHeldKeys();
     void refuseEmpty(const QString& text);
 
     QChar separator_ = QChar('.');
     bool enterPressedHere_ = false;
+    std::vector<std::unique_ptr<QKeyEvent>> heldKeys_;
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/Spreadsheet.h"
 
+#include "platform/ReportFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -28,32 +30,17 @@ void check(lxw_error error, const char* what)
         throw SpreadsheetError(std::string(what) + ": " + lxw_strerror(error));
 }
 
-// A new empty file beside `target`, of a name of its own, made with the mode
-// a person's new files get (0666 less the umask), as the HTML report's.
-QString newFileBeside(const QString& target)
-{
-    const QFileInfo info(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QLatin1Char('.')
-            + QString::number(QRandomGenerator::global()->generate(), 36);
-        const int file = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (file >= 0) {
-            ::close(file);
-            return candidate;
-        }
-        if (errno != EEXIST)
-            throw SpreadsheetError(std::strerror(errno));
-    }
-    throw SpreadsheetError("No temporary file can be made beside the workbook.");
-}
-
 // One .xlsx file written with libxlsxwriter into a temporary file beside
 // its path, renamed over the path by save().
 class XlsxWorkbook final : public Workbook {
 public:
     explicit XlsxWorkbook(const QString& path) : path_(QFileInfo(path).absoluteFilePath())
     {
-        temporaryPath_ = newFileBeside(path_);
+        try {
+            temporaryPath_ = newFileBeside(path_);
+        } catch (const std::runtime_error& error) {
+            throw SpreadsheetError(error.what());
+        }
         lxw_workbook_options options{};
         options.constant_memory = LXW_FALSE;
         book_ = workbook_new_opt(QFile::encodeName(temporaryPath_).constData(), &options);
@@ -154,16 +141,8 @@ public:
             QFile::remove(temporaryPath_);
             throw SpreadsheetError(lxw_strerror(error));
         }
-        QFile written(temporaryPath_);
-        if (written.open(QIODevice::ReadWrite)) {
-            ::fsync(written.handle());
-            written.close();
-        }
-        if (std::rename(QFile::encodeName(temporaryPath_).constData(), QFile::encodeName(path_).constData()) != 0) {
-            const int reason = errno;
-            QFile::remove(temporaryPath_);
-            throw SpreadsheetError(std::strerror(reason));
-        }
+        if (!renameOver(temporaryPath_, path_))
+            throw SpreadsheetError(std::strerror(errno));
         temporaryPath_.clear();
     }
 

@@ -1,8 +1,8 @@
 #include "search/ExpenseReport.h"
 
 #include "budget/Dates.h"
+#include "platform/ReportFile.h"
 
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace search {
@@ -157,10 +157,11 @@ void writeExpenseReport(QIODevice& out, const ReportRequest& request)
 
 void WriteExpenseReport(const QString& path, const ReportRequest& request)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Written beside its place and renamed over it: a link there is replaced, never followed.
+    platform::ReportFile file(path);
+    if (!file.open())
         throw ReportError(file.errorString().toStdString());
-    writeExpenseReport(file, request);
+    writeExpenseReport(file.device(), request);
     if (!file.commit())
         throw ReportError(file.errorString().toStdString());
 }

@@ -73,11 +73,16 @@ void BudgetWatch::budgetOpened()
     stop();
     const unsigned generation = generation_;
     budget::Database& db = session_.db;
-    db.setDamageObserver([this, generation, file = db.fileName()] {
-        // Called inside a failing statement: the notice waits for the event loop.
-        if (generation == generation_)
-            tell(damageNotice(file));
-    });
+    const QString notice = damageNotice(db.fileName());
+    db.setDamageObserver(
+        [this, generation, notice] {
+            // Called inside a failing statement: the notice waits for the event loop.
+            if (generation == generation_)
+                tell(notice);
+        },
+        // Until it is shown (the window may not be up yet), the notice tells
+        // every failure the damage causes, not only the first.
+        [this, generation, notice] { return generation == generation_ && notices_.contains(notice); });
     // A budget that cannot be written cannot be overwritten either: the
     // missing lock does not matter then.
     if (db.isReadOnly())

@@ -178,3 +178,54 @@ TEST(StatusLine, ShowsTheFourSumsWithTheMonthName)
               QStringLiteral("Yearly expenses / income : 0,00$ / 0,00$         "
                              "Expenses / income of SEPTEMBER : 0,00$ / 0,00$"));
 }
+
+// Paths and names at the limits of the file system and the database engine:
+// what can be worked with opens and is locked (the files kept beside it take
+// shorter names when theirs would be too long); what cannot is refused with
+// the real reason.
+TEST(OpenBudget, LongPathsAndNamesOpenOrSayWhyNot)
+{
+    AppEnvironment env;
+    const auto nameOf = [](int bytes) { return QString(bytes - 4, QLatin1Char('n')) + QStringLiteral(".bgd"); };
+
+    // The longest name whose journal can be named: created, opened in a new month, locked.
+    const QString longest = env.file(nameOf(247));
+    app::createBudgetSession(env.session, longest);
+    EXPECT_TRUE(env.session.lock.isHeld()) << env.session.lock.problem().toStdString();
+    testing_support::resetSession(env.session);
+    {
+        budget::Database db = budget::openBudget(longest);
+        db.exec(QStringLiteral("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food')"));
+    }
+    app::openBudgetSession(env.session, longest);
+    EXPECT_TRUE(env.session.lock.isHeld()) << env.session.lock.problem().toStdString();
+    EXPECT_LE(QFile::encodeName(QFileInfo(env.session.lock.lockPath()).fileName()).size(), 255);
+    platform::Session other;
+    EXPECT_THROW(app::openBudgetSession(other, longest), budget::BudgetInUse);
+    testing_support::resetSession(env.session);
+
+    const struct {
+        QString path;
+        const char* reason;
+    } refused[] = {
+        {env.file(nameOf(255)), "The name of the file is too long: the journal"},
+        {env.file(QString(250, QLatin1Char('d')) + QLatin1Char('/') + QString(250, QLatin1Char('e')) +
+                  QLatin1Char('/') + QString(40, QLatin1Char('f')) + QStringLiteral("/budget.bgd")),
+         "The path of the file is"},
+    };
+    for (const auto& c : refused) {
+        QDir().mkpath(QFileInfo(c.path).absolutePath());
+        ASSERT_TRUE(QFile::copy(env.makeBudget(env.file("short.bgd")), c.path));
+        QFile::remove(env.file("short.bgd"));
+        const QByteArray before = env.readFile(c.path);
+        try {
+            app::openBudgetSession(env.session, c.path);
+            ADD_FAILURE() << "opened " << c.path.size();
+        } catch (const budget::OpenRefusal& refusal) {
+            EXPECT_TRUE(refusal.description().startsWith(QString::fromLatin1(c.reason)))
+                << refusal.description().toStdString();
+        }
+        EXPECT_FALSE(env.session.hasBudget());
+        EXPECT_EQ(env.readFile(c.path), before);
+    }
+}

@@ -1,6 +1,8 @@
 #include "AppFixtures.h"
 
 #include "app/Intro.h"
+#include "support/DamagedBudget.h"
+#include "transfers/BudgetWatch.h"
 #include "app/Options.h"
 #include "app/StartUp.h"
 #include "app/ToolbarGeometry.h"
@@ -10,6 +12,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -185,4 +188,48 @@ TEST(StartUp, ABudgetNamedOnTheCommandLineOpensAsTheOpenCommandDoes)
         EXPECT_EQ(main->windowTitle(), "Budgora");
         EXPECT_FALSE(env.session.hasBudget());
     }
+}
+
+// A remembered budget damaged where the entry window reads it (in the middle
+// of its categories, past what opening reads): the person gets the damage
+// notice alone, once, over the main window once it is shown.
+TEST(StartUp, ADamagedBudgetIsToldOnceOverTheShownWindow)
+{
+    AppEnvironment env;
+    const QString path = env.makeBudget(env.file(QStringLiteral("damaged.bgd")));
+    {
+        budget::Database db = budget::openBudget(path);
+        db.exec(QStringLiteral("BEGIN"));
+        for (int i = 0; i < 400; ++i)
+            db.prepare(QStringLiteral("INSERT INTO \"Type de dépenses\" (\"Type dépenses\", Commerce1, Commerce2, "
+                                      "Commerce3) VALUES (?1, ?2, ?2, ?2)"))
+                // The first name in order is stored in the middle of the table.
+                .bindAll(QStringLiteral("Category %1").arg((i + 200) % 400, 4, 10, QLatin1Char('0')),
+                         QString(50, QLatin1Char('s')))
+                .run();
+        for (int i = 0; i < 3000; ++i)
+            db.prepare(QStringLiteral("INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement) "
+                                      "VALUES ('Category 0000', ?1, 10000, 'Cash')"))
+                .bindAll(QDate(2026, 1, 1).addDays(i % 70).toString(Qt::ISODate))
+                .run();
+        db.exec(QStringLiteral("COMMIT"));
+    }
+    // The middle of the categories and of the expenses by date: the first
+    // reads of the main window and of the entry window fail, not opening's.
+    for (const char* tree : {"Type de dépenses", "Dépenses DateAchat"}) {
+        const std::vector<int> leaves = testing_support::leafPagesOf(path, QString::fromUtf8(tree));
+        ASSERT_GE(leaves.size(), 3u) << tree;
+        for (std::size_t leaf = 1; leaf + 1 < leaves.size(); ++leaf)
+            testing_support::damagePage(path, leaves[leaf]);
+    }
+    env.writeFile(env.optionsPath(), "[Files]\r\nLastFile=" + path.toUtf8() + "\r\n");
+    auto main = env.makeMainWindow();
+    app::Intro intro(*main);
+
+    startProgram(intro);
+    app_testing::waitFor([&] { return !env.dialogs.shown.empty(); });
+    QTest::qWait(300); // anything else that would come
+    ASSERT_EQ(env.dialogs.shown.size(), 1u) << env.dialogs.messageTexts().join('|').toStdString();
+    EXPECT_EQ(env.dialogs.shown[0].text, transfers::BudgetWatch::damageNotice(path));
+    EXPECT_TRUE(env.dialogs.shown[0].overShownWindow);
 }

@@ -90,6 +90,36 @@ TEST_F(BudgetDamageTest, DamageInsideATableIsFoundByTheCheck)
     EXPECT_EQ(IntegrityCheck(file).run().verdict, IntegrityVerdict::Damaged);
 }
 
+// Every failure the damage causes before its notice is shown (the reads of
+// windows being built at start-up, say) is one the notice tells; a failure
+// after it is said in place.
+TEST_F(BudgetDamageTest, FailuresBeforeTheDamageNoticeIsShownAreToldByIt)
+{
+    const QString file = manyPages("pending.bgd");
+    Database db = openBudget(file);
+    int told = 0;
+    bool pending = false;
+    db.setDamageObserver([&] {
+        ++told;
+        pending = true;
+    }, [&] { return pending; });
+    damagePage(file, middleOf(leafPagesOf(file, "Dépenses")));
+    const auto announced = [&] {
+        try {
+            count(db, "SELECT sum(length(Description)) FROM \"Dépenses\"");
+        } catch (const DbError& error) {
+            return error.damageAnnounced();
+        }
+        ADD_FAILURE() << "the damaged page was read without complaint";
+        return false;
+    };
+    EXPECT_TRUE(announced());
+    EXPECT_TRUE(announced()) << "the notice is still to be shown";
+    pending = false; // shown
+    EXPECT_FALSE(announced());
+    EXPECT_EQ(told, 1);
+}
+
 TEST_F(BudgetDamageTest, ABudgetFoundDamagedAfterOpeningIsNeverWrittenAgain)
 {
     const QString file = manyPages("after.bgd");

@@ -156,6 +156,57 @@ TEST_F(BudgetFileTest, DeclaredTypesAreRefusedOnlyWhenTheyWouldChangeStoredValue
     }
 }
 
+// Other tools spell the program's own tables their own way: the schema is
+// compared by meaning, and a file refused says which difference refuses it.
+TEST_F(BudgetFileTest, TheProgramsTablesAsOtherToolsSpellThemOpenOrSayWhyNot)
+{
+    // The program's schema, with NOCASE where the program declares its own collation.
+    const QString own = schemaStatements().join(QStringLiteral(";\n")).replace(QString::fromLatin1(NameCollation),
+                                                                                QStringLiteral("NOCASE"));
+    const struct {
+        const char* from;
+        const char* to;
+        const char* refusal; // empty: the file opens
+    } cases[] = {
+        {"", "", ""},
+        {"\"Montant\" INTEGER", "\"Montant\" NUMERIC", ""},
+        {"\"Montant\" INTEGER", "\"Montant\"", ""},
+        {"DEFAULT 'Warning.'", "DEFAULT 'Attention !'", ""},
+        {"CHECK(length(\"Catégorie\") <= 50 AND \"Catégorie\" <> '')",
+         "CONSTRAINT named CHECK ( LENGTH(Catégorie)<=50 ) CHECK(((\"Catégorie\" != ''))) /* a note */", ""},
+        {"CHECK(length(\"Password\") <= 10 AND \"Password\" <> '')", "", ""},
+        {"CHECK(length(\"Catégorie\") <= 50", "CHECK(length(\"Catégorie\") <= 20",
+         "The table Dépenses holds a check the program does not make: length(\"Catégorie\") <= 20"},
+        {"\"Montant\" INTEGER", "\"Montant\" INTEGER CHECK(\"Montant\" > 0)",
+         "The table Dépenses holds a check the program does not make: \"Montant\" > 0"},
+        {"CHECK(length(\"Mois\") <= 9 AND \"Mois\" <> '')", "CHECK(length(\"Mois\") <= 9 OR \"Mois\" <> '')",
+         "The table Suivi holds a check the program does not make: length(\"Mois\") <= 9 OR \"Mois\" <> ''"},
+        {"\"Montant\" INTEGER", "\"Montant\" REAL",
+         "The field Montant of the table Dépenses is declared as REAL, which would change what is stored in it."},
+        {"DEFAULT 'Warning.'", "DEFAULT (random())", "The table Type de dépenses has a computed default."},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        QString schema = own;
+        if (*c.from) {
+            ASSERT_TRUE(schema.contains(QString::fromUtf8(c.from))) << c.from;
+            schema.replace(QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        }
+        const QString file = path(QStringLiteral("spelling%1.bgd").arg(++index));
+        writeForeignDatabase(file, (schema + QLatin1Char(';')).toUtf8().constData());
+        if (!*c.refusal) {
+            EXPECT_NO_THROW(openBudget(file)) << c.to;
+            continue;
+        }
+        try {
+            openBudget(file);
+            ADD_FAILURE() << "opened: " << c.to;
+        } catch (const OpenRefusal& refusal) {
+            EXPECT_EQ(refusal.description(), QString::fromUtf8(c.refusal)) << c.to;
+        }
+    }
+}
+
 TEST_F(BudgetFileTest, RefusesWhatIsNotABudget)
 {
     QFile text(path("text.bgd"));

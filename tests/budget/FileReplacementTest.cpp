@@ -1,6 +1,9 @@
 // The one way a budget file is replaced: the new file is checked against
 // what it must hold before it takes the target's place.
+#include "budget/BudgetCopy.h"
 #include "budget/BudgetFile.h"
+#include "budget/BudgetLock.h"
+#include "budget/Compaction.h"
 #include "budget/FileReplacement.h"
 #include "support/DamagedBudget.h"
 #include "support/Fixtures.h"
@@ -14,6 +17,9 @@
 
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace budget;
 using testing_support::fileBytes;
@@ -131,4 +137,60 @@ TEST_F(FileReplacementTest, ANewBudgetReplacesAFileOnlyWhenWhole)
     struct stat status {};
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0644 & ~mask) << "the permissions of a budget the engine makes";
+}
+
+// A budget that another program holds open is never replaced under it, by
+// any of the writers that go through a replacement, whether it holds the
+// budget by this name or through another (a hard link): the file stays as
+// it was and nothing is left beside it.
+TEST_F(FileReplacementTest, ABudgetHeldByAnotherProgramIsNeverReplaced)
+{
+    const QString source = budgetWithRows("source.bgd");
+    QDir().mkpath(path("disk"));
+    const QString target = path("disk/budget.bgd");
+    const QString otherName = path("other name.bgd");
+    const std::vector<std::pair<const char*, std::function<void()>>> writers = {
+        {"a new budget", [&] { writeNewBudget(target); }},
+        {"the security copy", [&] { writeBudgetCopy(openBudget(source), path("disk"), QStringLiteral("budget.bgd")); }},
+        {"a compaction", [&] {
+             Database db = openBudget(target);
+             if (!CompactBudget(db, target, path("n_budget.mbd")))
+                 throw BudgetInUse(target);
+         }},
+        {"a replacement", [&] {
+             FileReplacement replacement(target, temporaryBeside(target, QStringLiteral("test")));
+             replacement.claim();
+         }},
+    };
+    for (const QString& heldAs : {target, otherName}) {
+        QFile::remove(target);
+        QFile::remove(otherName);
+        runSql(target, testing_support::ForeignBudgetSchema);
+        runSql(target, "INSERT INTO Mode VALUES ('Kept')");
+        ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(otherName).constData()), 0);
+        const QByteArray before = fileBytes(target);
+        const BudgetLock other = BudgetLock::acquire(heldAs);
+        ASSERT_TRUE(other.isHeld());
+        const QStringList filesBefore = QDir(path("disk")).entryList(QDir::Files | QDir::Hidden);
+        for (const auto& [name, write] : writers) {
+            EXPECT_THROW(write(), BudgetInUse) << name << " onto a budget held as " << heldAs.toStdString();
+            EXPECT_EQ(fileBytes(target), before) << name;
+            EXPECT_EQ(QDir(path("disk")).entryList(QDir::Files | QDir::Hidden), filesBefore) << name;
+        }
+    }
+}
+
+// The program's own lock on its budget lets its own replacements through,
+// and no other lock stands in for it.
+TEST_F(FileReplacementTest, TheCallersOwnLockLetsItsReplacementThrough)
+{
+    const QString target = budgetWithRows("budget.bgd");
+    const BudgetLock own = BudgetLock::acquire(target);
+    const BudgetLock unrelated = BudgetLock::acquire(path("unrelated.bgd"));
+    EXPECT_THROW(writeNewBudget(target, BudgetFormat::current(), &unrelated), BudgetInUse);
+    writeNewBudget(target, BudgetFormat::current(), &own);
+    EXPECT_EQ(figuresOf(openBudgetForReading(target)), emptyBudgetFigures(BudgetFormat::current().latestVersion()));
+
+    Database db = openBudget(target);
+    EXPECT_TRUE(CompactBudget(db, target, path("n_budget.mbd"), &own));
 }

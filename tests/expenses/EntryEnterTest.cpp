@@ -113,3 +113,32 @@ TEST_F(EntryEnterTest, TheCalendar)
     ASSERT_EQ(workspace.findWindow(expenses::CalendarWindow), nullptr);
     expectTheReleaseIgnored();
 }
+
+// A fast typist starts the next expense before the Enter that saves this one
+// is released: the keys typed meanwhile go to the next expense, in order,
+// and the expense saved holds the amount typed before the Enter.
+TEST_F(EntryEnterTest, KeysTypedWhileTheEnterSavesGoToTheNextExpense)
+{
+    addCategory("Food");
+    addCategory("Rent");
+    addMode("Cash");
+    openActive();
+    const auto saveTyping = [this](const char* digits, const char* typedBeforeTheRelease) {
+        amount->setFocus();
+        QTest::keyClicks(amount, digits);
+        QTest::keyPress(amount, Qt::Key_Return);
+        QTest::keyClicks(amount, typedBeforeTheRelease);
+        QTest::keyRelease(amount, Qt::Key_Return);
+    };
+    // A letter selects the next expense's category.
+    saveTyping("250", "r");
+    EXPECT_EQ(value("SELECT group_concat(Montant) FROM \"Dépenses\""), QStringLiteral("25000"));
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_EQ(list->currentItem()->text(), "Rent");
+
+    // Digits are not added to the amount being saved.
+    saveTyping("100", "1000");
+    EXPECT_EQ(value("SELECT Montant FROM \"Dépenses\" WHERE Montant <> 25000"), QStringLiteral("10000"));
+    EXPECT_EQ(amount->text(), "0.00");
+}

@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -282,6 +284,26 @@ TEST_F(FollowUpTest, TheReportCopiesTheDisplayEscapedInUtf8)
     EXPECT_EQ(lines[49], "</table></body></html>");
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(appDir.path()).entryList(QDir::Files), QStringList({"Follow-up.htm", "test.bgd"}));
+}
+
+TEST_F(FollowUpTest, ALinkAtTheReportsPlaceIsReplacedNotFollowed)
+{
+    QTemporaryDir elsewhere;
+    const QString target = QDir(elsewhere.path()).filePath(QStringLiteral("precious.txt"));
+    QFile precious(target);
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("kept");
+    precious.close();
+    const QString path = appDir.file(QStringLiteral("Follow-up.htm"));
+    ASSERT_TRUE(QFile::link(target, path));
+    open();
+    RecordingShell shell;
+    QTest::mouseClick(testing_support::namedChild<QPushButton>(form, "Command2"), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.shown.empty());
+    ASSERT_TRUE(precious.open(QIODevice::ReadOnly));
+    EXPECT_EQ(precious.readAll(), QByteArray("kept"));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_TRUE(QFileInfo(path).size() > 0);
 }
 
 TEST_F(FollowUpTest, TheReportTellsWhatFails)

@@ -4,6 +4,7 @@
 #include "platform/Spreadsheet.h"
 #include "search/ExpenseReport.h"
 #include "search/SpreadsheetReports.h"
+#include "support/DamagedBudget.h"
 #include "support/Fixtures.h"
 #include "support/WorkbookReader.h"
 
@@ -17,6 +18,8 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 using namespace search;
 
@@ -219,6 +222,41 @@ TEST_F(ReportsTest, TheHtmlFileIsReplacedWholeOrNotAtAll)
     EXPECT_TRUE(QFileInfo(blocked).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{"Report.htm", "reports.bgd"}));
+}
+
+// A link at a report's place is replaced by the report; what it pointed to
+// (outside the application directory) stays as it was.
+TEST_F(ReportsTest, AReportNeverWritesThroughALinkAtItsPlace)
+{
+    QTemporaryDir elsewhere;
+    const QString target = QDir(elsewhere.path()).filePath(QStringLiteral("precious.txt"));
+    const std::vector<std::pair<const char*, std::function<void(const QString&)>>> reports = {
+        {"Report.htm", [this](const QString& path) { WriteExpenseReport(path, request()); }},
+        {"Report.xlsx", [this](const QString& path) {
+             auto book = platform::spreadsheet().newWorkbook(path);
+             writeSpreadsheetReport(*book, request());
+             book->save();
+         }},
+        {"Graph.xlsx", [](const QString& path) {
+             auto book = platform::spreadsheet().newWorkbook(path);
+             book->writeText(0, 0, QStringLiteral("x"));
+             book->save();
+         }},
+    };
+    for (const auto& [name, write] : reports) {
+        QFile precious(target);
+        ASSERT_TRUE(precious.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        precious.write("kept");
+        precious.close();
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::link(target, path));
+        write(path);
+        EXPECT_EQ(testing_support::fileBytes(target), QByteArray("kept")) << name;
+        EXPECT_FALSE(QFileInfo(path).isSymLink()) << name;
+        EXPECT_GT(QFileInfo(path).size(), 0) << name;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"Graph.xlsx", "Report.htm", "Report.xlsx", "reports.bgd"}));
 }
 
 TEST(SpreadsheetDateFormat, FollowsTheDatePattern)

@@ -132,7 +132,8 @@ private:
         try {
             budget::Database db = budget::openBudget(session_.budgetPath);
             const bool done = budget::CompactBudget(
-                db, session_.budgetPath, QDir(platform::applicationDirectory()).filePath(QStringLiteral("n_budget.mbd")));
+                db, session_.budgetPath, QDir(platform::applicationDirectory()).filePath(QStringLiteral("n_budget.mbd")),
+                &session_.lock);
             report_(done ? "compacted" : "not compacted");
         } catch (const std::exception& error) {
             report_("not compacted: " + QByteArray(error.what()).replace('\n', ' '));
