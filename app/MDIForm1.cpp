@@ -363,8 +363,9 @@ void MDIForm1::OuvrirBase()
 bool MDIForm1::openBudgetFile(const QString& path)
 {
     std::optional<platform::BusyCursor> busy(std::in_place);
+    QString notice;
     try {
-        openBudgetSession(session_, path);
+        notice = openBudgetSession(session_, path);
     } catch (const budget::BudgetInUse& inUse) {
         busy.reset();
         platform::dialogs().information(this, InformationTitle, inUse.description());
@@ -383,6 +384,8 @@ bool MDIForm1::openBudgetFile(const QString& path)
                                     InformationTitle, QString::fromLatin1(budget::NotABudgetMessage));
         return false;
     }
+    if (!notice.isEmpty())
+        budgetWatch().tell(notice);
     const QString problem = budgetBecameCurrent(budgetWindows().closedWhenOpened);
     offerBudgetCommands();
     busy.reset();
@@ -394,14 +397,17 @@ void MDIForm1::tellOnceShown(const QString& text) { budgetWatch().tell(text); }
 
 bool MDIForm1::openBudgetAtStartUp(const QString& path)
 {
+    QString notice;
     try {
-        openBudgetSession(session_, path);
+        notice = openBudgetSession(session_, path);
     } catch (const budget::BudgetInUse& inUse) {
         budgetWatch().tell(inUse.description()); // once the window is up
         return false;
     } catch (const std::exception&) {
         return false;
     }
+    if (!notice.isEmpty())
+        budgetWatch().tell(notice);
     budgetWatch().budgetOpened();
     showOpenBudgetTools();
     windows_->open(budgetWindows().shown, true);
@@ -451,12 +457,19 @@ void MDIForm1::exitSequence()
         platform::BusyCursor busy;
         if (watch_)
             watch_->stop(); // the check reads the file that compaction replaces
+        // A budget found damaged is never compacted (CompactBudget leaves
+        // it) nor remembered as verified: its next opening checks it in full.
+        const QString closedSound =
+            session_.hasBudget() && !session_.db.isDamaged() ? session_.db.fileName() : QString();
         try {
             budget::CompactBudget(session_.db, session_.budgetPath,
                                   QDir(platform::applicationDirectory()).filePath(QStringLiteral("n_budget.mbd")));
         } catch (const std::exception&) {
             // The budget file stays as it was.
         }
+        session_.db.close();
+        if (!closedSound.isEmpty())
+            rememberVerified(closedSound);
     }
     platform::help().close();
     if (quit_)

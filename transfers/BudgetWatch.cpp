@@ -78,6 +78,12 @@ void BudgetWatch::budgetOpened()
         if (generation == generation_)
             tell(damageNotice(file));
     });
+    // A budget found damaged at opening is opened read-only: the damage
+    // notice alone says why, and there is nothing left to check.
+    if (db.isDamaged()) {
+        tell(damageNotice(db.fileName()));
+        return;
+    }
     // A budget that cannot be written cannot be overwritten either: the
     // missing lock does not matter then.
     if (db.isReadOnly())
