@@ -35,7 +35,7 @@ QString becomeCurrent(platform::Session& s, const QString& fullPath, std::option
     // Every check of opening, the full integrity check included for a file
     // this program did not leave as it is, runs before anything is written.
     budget::OpeningNotes notes;
-    budget::Database db = budget::openBudget(fullPath, verifiedBudgets(), &notes);
+    budget::Database db = budget::openBudget(fullPath, verifiedBudgets(), &notes, s.checkAtOpeningUpTo);
     const platform::ColumnFlags columns = readColumnFlags();
     const auto monthWindow = budget::ComputeMonthWindow(today.month(), today.year());
     // A budget that cannot be written opens for reading, without the
@@ -52,7 +52,8 @@ QString becomeCurrent(platform::Session& s, const QString& fullPath, std::option
         }
     }
 
-    const QString previous = s.hasBudget() && !s.db.isDamaged() ? s.db.fileName() : QString();
+    const QString previous =
+        s.hasBudget() && !s.db.isDamaged() && !s.db.isBeingChecked() ? s.db.fileName() : QString();
     s.db = std::move(db); // the previous budget is closed here, not compacted
     if (!previous.isEmpty())
         rememberVerified(previous);

@@ -21,7 +21,9 @@ namespace app {
 // OptionsError) and leaves the previous budget wholly current.
 // Every check of opening (budget::openBudget, with the record of
 // verifiedBudgets()) runs before anything is written: a budget found
-// damaged opens read-only and marked damaged, without follow-up rows.
+// damaged opens read-only and marked damaged, without follow-up rows; one
+// too large to check at once (session.checkAtOpeningUpTo) opens read-only,
+// being checked, and gets them once transfers::BudgetWatch has checked it.
 // The previous budget, closed sound, is remembered as verified.
 // Returns what the person is to be told (a journal moved aside), or empty.
 QString openBudgetSession(platform::Session& session, const QString& path);

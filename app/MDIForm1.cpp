@@ -278,8 +278,11 @@ void MDIForm1::showOpenBudgetTools()
 
 transfers::BudgetWatch& MDIForm1::budgetWatch()
 {
-    if (!watch_)
+    if (!watch_) {
         watch_ = new transfers::BudgetWatch(*this, session_);
+        // A budget checked behind the window becomes the last budget once sound.
+        connect(watch_, &transfers::BudgetWatch::budgetVerified, this, &MDIForm1::saveOptions);
+    }
     return *watch_;
 }
 
@@ -459,8 +462,9 @@ void MDIForm1::exitSequence()
             watch_->stop(); // the check reads the file that compaction replaces
         // A budget found damaged is never compacted (CompactBudget leaves
         // it) nor remembered as verified: its next opening checks it in full.
-        const QString closedSound =
-            session_.hasBudget() && !session_.db.isDamaged() ? session_.db.fileName() : QString();
+        const QString closedSound = session_.hasBudget() && !session_.db.isDamaged() && !session_.db.isBeingChecked()
+                                        ? session_.db.fileName()
+                                        : QString();
         try {
             budget::CompactBudget(session_.db, session_.budgetPath,
                                   QDir(platform::applicationDirectory()).filePath(QStringLiteral("n_budget.mbd")));

@@ -237,6 +237,9 @@ bool reservedByAnother(int budgetFd)
 QString fullIntegrityCheck(const QString& path)
 {
     Database db = openConnection(path, FileAccess::ReadOnly);
+    // One step that reads the whole file: a million expenses take far
+    // longer than any other statement may.
+    db.setStepTimeLimit(std::chrono::milliseconds(0));
     try {
         Statement check = db.prepare(QStringLiteral("PRAGMA integrity_check(1)"));
         if (!check.next())
@@ -492,11 +495,11 @@ int checkOnReadOnlyConnection(const QString& target, const BudgetFormat& format)
 
 Database openBudget(const QString& path, const BudgetFormat& format)
 {
-    return openBudget(path, VerifiedBudgets(), nullptr, format);
+    return openBudget(path, VerifiedBudgets(), nullptr, -1, format);
 }
 
 Database openBudget(const QString& path, const VerifiedBudgets& verified, OpeningNotes* notes,
-                    const BudgetFormat& format)
+                    qint64 checkInFullUpTo, const BudgetFormat& format)
 {
     OpeningNotes ownNotes;
     OpeningNotes& said = notes ? *notes : ownNotes;
@@ -504,17 +507,25 @@ Database openBudget(const QString& path, const VerifiedBudgets& verified, Openin
     const QString target = resolvedBudgetPath(path);
     requireUsablePath(target);
     requireSqliteFile(target);
-    JournalKind journal = inspectJournal(target);
+    const JournalKind journal = inspectJournal(target);
     // A file with a journal beside it was changed outside what this
     // program closed cleanly: it gets the full check.
-    bool checkInFull = journal != JournalKind::None || !verified.holds(target);
+    const bool checkInFull = journal != JournalKind::None || !verified.holds(target);
     if (journal == JournalKind::Hot) {
         said.notice = rollBackHotJournal(target, format);
         requireSqliteFile(target);
-        journal = JournalKind::None;
     }
-    const int version = checkOnReadOnlyConnection(target, format);
+    checkOnReadOnlyConnection(target, format);
     said.checkedInFull = checkInFull;
+    if (checkInFull && checkInFullUpTo >= 0 && QFileInfo(target).size() > checkInFullUpTo) {
+        // Too large to check now: shown for reading while the full check
+        // runs behind the window (openCheckedBudget once it has passed).
+        Database pending = openConnection(target, FileAccess::ReadOnly);
+        requireBudgetTables(pending);
+        pending.setBeingChecked(true);
+        said.checkPending = true;
+        return pending;
+    }
     if (checkInFull) {
         const QString finding = fullIntegrityCheck(target);
         if (!finding.isEmpty()) {
@@ -527,6 +538,18 @@ Database openBudget(const QString& path, const VerifiedBudgets& verified, Openin
             return damaged;
         }
     }
+    return openCheckedBudget(target, format);
+}
+
+Database openCheckedBudget(const QString& path, const BudgetFormat& format)
+{
+    const QString target = resolvedBudgetPath(path);
+    requireSqliteFile(target);
+    const JournalKind journal = inspectJournal(target);
+    if (journal == JournalKind::Hot)
+        throw OpenRefusal(QStringLiteral("A journal of unfinished changes appeared beside the budget while it was "
+                                         "checked; open it again."));
+    const int version = checkOnReadOnlyConnection(target, format);
     // A newer format than this program knows is only read: what it would
     // write could break what the newer program keeps there.
     Database db =

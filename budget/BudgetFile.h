@@ -48,6 +48,9 @@ struct OpeningNotes {
     bool checkedInFull = false;
     // What the full integrity check found wrong; empty for a sound budget.
     QString damage;
+    // The file was too large to check at once: it is open read-only
+    // (Database::isBeingChecked) until its full check has passed.
+    bool checkPending = false;
 };
 
 // Opens the budget at `path` as untrusted input: a symbolic link is followed
@@ -76,9 +79,18 @@ struct OpeningNotes {
 // upgraded to the latest (upgradeBudget); a budget that cannot take its
 // upgrade is refused with OpenRefusal, which says why. A budget of a newer
 // version than `format` knows opens read-only and is never upgraded.
+// A file larger than `checkInFullUpTo` bytes (when not negative) that
+// needs the full check is opened read-only and marked as being checked
+// (notes->checkPending): the caller runs the check (IntegrityCheck, full)
+// and then opens it with openCheckedBudget.
+//
 // Any refusal throws DbError.
 Database openBudget(const QString& path, const VerifiedBudgets& verified, OpeningNotes* notes,
-                    const BudgetFormat& format = BudgetFormat::current());
+                    qint64 checkInFullUpTo = -1, const BudgetFormat& format = BudgetFormat::current());
+// The end of opening, for a budget whose full check has passed: the checks
+// of opening again, then the connection that writes, the removal of an
+// ignorable journal and the upgrade of an older format.
+Database openCheckedBudget(const QString& path, const BudgetFormat& format = BudgetFormat::current());
 // The same with no record of verified budgets: always the full check.
 Database openBudget(const QString& path, const BudgetFormat& format = BudgetFormat::current());
 
