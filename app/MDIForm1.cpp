@@ -373,6 +373,11 @@ bool MDIForm1::openBudgetFile(const QString& path)
         busy.reset();
         platform::dialogs().information(this, InformationTitle, inUse.description());
         return false;
+    } catch (const budget::OpenHeldBack& heldBack) {
+        // Nothing against the budget itself: its reason alone.
+        busy.reset();
+        platform::dialogs().information(this, InformationTitle, heldBack.description());
+        return false;
     } catch (const budget::OpenRefusal& refusal) {
         // A refusal whose reason the person can act on: said on a second line.
         busy.reset();

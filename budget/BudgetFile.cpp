@@ -262,7 +262,7 @@ JournalKind inspectJournal(const QString& budgetPath)
     if (fd < 0) {
         if (errno == ENOENT)
             return JournalKind::None;
-        throw OpenRefusal(QStringLiteral("The name %1 beside the budget is taken by something that is not a "
+        throw OpenHeldBack(QStringLiteral("The name %1 beside the budget is taken by something that is not a "
                                          "journal (%2). Nothing was changed; move it away and open the budget "
                                          "again.")
                               .arg(journal, errno == ELOOP ? QStringLiteral("a link")
@@ -278,7 +278,7 @@ JournalKind inspectJournal(const QString& budgetPath)
                              : S_ISDIR(status.st_mode) ? QStringLiteral("a folder")
                              : S_ISSOCK(status.st_mode) ? QStringLiteral("a socket")
                                                         : QStringLiteral("a device or special file");
-        throw OpenRefusal(QStringLiteral("The name %1 beside the budget is taken by %2, not a journal. Nothing was "
+        throw OpenHeldBack(QStringLiteral("The name %1 beside the budget is taken by %2, not a journal. Nothing was "
                                          "changed; move it away and open the budget again.")
                               .arg(journal, kind));
     }
@@ -370,9 +370,11 @@ void copyInto(const QString& from, const QString& to)
     QByteArray block;
     while (!(block = source.read(1 << 20)).isEmpty())
         if (copy.write(block) != block.size())
-            throw DbError(QStringLiteral("The file %1 could not be copied to %2: %3").arg(from, to, copy.errorString()));
+            throw DbError(QStringLiteral("The file %1 could not be copied to %2 (is the disk full?).").arg(from, to));
     if (source.error() != QFileDevice::NoError)
         throw DbError(source.errorString());
+    if (!copy.flush())
+        throw DbError(QStringLiteral("The file %1 could not be copied to %2 (is the disk full?).").arg(from, to));
     copy.close();
     syncFile(to);
 }
@@ -401,23 +403,30 @@ QString rollBackHotJournal(const QString& target, const BudgetFormat& format)
     const qint64 needed = budgetInfo.size() + QFileInfo(journal).size();
     const QStorageInfo storage(directory);
     if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < needed)
-        throw OpenRefusal(QStringLiteral("A journal of unfinished changes lies beside the budget, and checking it "
+        throw OpenHeldBack(QStringLiteral("A journal of unfinished changes lies beside the budget, and checking it "
                                          "needs %1 bytes free beside the file where %2 are free. Nothing was "
                                          "changed; free some space and open the budget again.")
                               .arg(needed)
                               .arg(storage.bytesAvailable()));
     FileReplacement replacement(target, temporaryBeside(target, QStringLiteral("recovery")));
     if (!replacement.claim())
-        throw OpenRefusal(QStringLiteral("A journal of unfinished changes lies beside the budget, and it could "
+        throw OpenHeldBack(QStringLiteral("A journal of unfinished changes lies beside the budget, and it could "
                                          "not be checked (%1). Nothing was changed.")
                               .arg(replacement.problem()));
     const QString copy = replacement.temporaryPath();
     const QString copyJournal = journalOf(copy);
     bool sound = false;
     try {
-        copyInto(target, copy);
-        QFile::remove(copyJournal);
-        copyInto(journal, copyJournal);
+        try {
+            copyInto(target, copy);
+            QFile::remove(copyJournal);
+            copyInto(journal, copyJournal);
+        } catch (const DbError& error) {
+            // Copies that could not be made say nothing about the journal.
+            throw OpenHeldBack(QStringLiteral("A journal of unfinished changes lies beside the budget, and it could "
+                                              "not be checked: %1 Nothing was changed.")
+                                   .arg(error.description()));
+        }
         {
             Database db = openConnection(copy, FileAccess::ReadWrite);
             // The first read rolls the hot journal back into the copy.
@@ -426,9 +435,11 @@ QString rollBackHotJournal(const QString& target, const BudgetFormat& format)
         }
         sound = !QFileInfo::exists(copyJournal) && (checkOnReadOnlyConnection(copy, format), true) &&
                 fullIntegrityCheck(copy).isEmpty();
+    } catch (const OpenHeldBack&) {
+        throw;
     } catch (const DbError& error) {
         if (isSpaceShort(error))
-            throw OpenRefusal(QStringLiteral("A journal of unfinished changes lies beside the budget, and there is "
+            throw OpenHeldBack(QStringLiteral("A journal of unfinished changes lies beside the budget, and there is "
                                              "not enough free space beside it to check the journal. Nothing was "
                                              "changed; free some space and open the budget again."));
         sound = false;
@@ -454,7 +465,7 @@ QString rollBackHotJournal(const QString& target, const BudgetFormat& format)
     QFile::remove(copyJournal);
     const QString aside = asideName(journal);
     if (std::rename(QFile::encodeName(journal).constData(), QFile::encodeName(aside).constData()) != 0)
-        throw OpenRefusal(QStringLiteral("A journal of unfinished changes lies beside the budget that does not "
+        throw OpenHeldBack(QStringLiteral("A journal of unfinished changes lies beside the budget that does not "
                                          "belong to it, and it could not be moved aside (%1). Nothing was changed.")
                               .arg(QString::fromLocal8Bit(std::strerror(errno))));
     try {
@@ -547,7 +558,7 @@ Database openCheckedBudget(const QString& path, const BudgetFormat& format)
     requireSqliteFile(target);
     const JournalKind journal = inspectJournal(target);
     if (journal == JournalKind::Hot)
-        throw OpenRefusal(QStringLiteral("A journal of unfinished changes appeared beside the budget while it was "
+        throw OpenHeldBack(QStringLiteral("A journal of unfinished changes appeared beside the budget while it was "
                                          "checked; open it again."));
     const int version = checkOnReadOnlyConnection(target, format);
     // A newer format than this program knows is only read: what it would

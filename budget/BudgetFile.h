@@ -18,6 +18,14 @@ public:
     using DbError::DbError;
 };
 
+// A refusal that says nothing against the budget itself (too little free
+// space to check its journal, something else at the journal's name): shown
+// alone, never as a file that is not a budget.
+class OpenHeldBack : public OpenRefusal {
+public:
+    using OpenRefusal::OpenRefusal;
+};
+
 // Refusal of a budget path that holds a control character (a line break,
 // a tab, NUL...): such a name could not be shown, nor kept on one line of
 // the options file.

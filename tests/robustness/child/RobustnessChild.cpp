@@ -33,7 +33,8 @@
 //       SIGXFSZ ignored so that writes fail with EFBIG), runs one operation
 //       and writes "done" or "failed REASON":
 //         save BUDGET | create BUDGET | options FILE BUDGET |
-//         compact BUDGET TEMPORARY | import BUDGET SOURCE | copy BUDGET DIRECTORY NAME
+//         compact BUDGET TEMPORARY | import BUDGET SOURCE | copy BUDGET DIRECTORY NAME |
+//         open BUDGET
 
 #include "app/BudgetCommands.h"
 #include "budget/ExpenseSearch.h"
@@ -182,6 +183,10 @@ bool runOnFullDisk(const QByteArray& operation, const QStringList& arguments)
     if (operation == "save") {
         budget::Database db = budget::openBudget(argument(0));
         expenses::storeExpense(db, robustness::draftOf(1000000), QLatin1Char('.'));
+        return true;
+    }
+    if (operation == "open") {
+        budget::openBudget(argument(0));
         return true;
     }
     if (operation == "create") {
