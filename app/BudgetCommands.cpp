@@ -8,6 +8,7 @@
 #include "platform/Session.h"
 #include "platform/Services.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <optional>
@@ -26,11 +27,15 @@ QString comparablePath(const QString& path)
 
 // What opening does once the budget is locked: `lock` is the new budget's,
 // or nothing when the budget is the current one, whose lock then stays.
-void becomeCurrent(platform::Session& s, const QString& fullPath, std::optional<budget::BudgetLock> lock)
+// Returns what the person is to be told about the opening.
+QString becomeCurrent(platform::Session& s, const QString& fullPath, std::optional<budget::BudgetLock> lock)
 {
     const QDate today = platform::today();
 
-    budget::Database db = budget::openBudget(fullPath);
+    // Every check of opening, the full integrity check included for a file
+    // this program did not leave as it is, runs before anything is written.
+    budget::OpeningNotes notes;
+    budget::Database db = budget::openBudget(fullPath, verifiedBudgets(), &notes, s.checkAtOpeningUpTo);
     const platform::ColumnFlags columns = readColumnFlags();
     const auto monthWindow = budget::ComputeMonthWindow(today.month(), today.year());
     // A budget that cannot be written opens for reading, without the
@@ -47,24 +52,39 @@ void becomeCurrent(platform::Session& s, const QString& fullPath, std::optional<
         }
     }
 
+    const QString previous =
+        s.hasBudget() && !s.db.isDamaged() && !s.db.isBeingChecked() ? s.db.fileName() : QString();
     s.db = std::move(db); // the previous budget is closed here, not compacted
+    if (!previous.isEmpty())
+        rememberVerified(previous);
     if (lock)
         s.lock = std::move(*lock); // and its lock released after it
     s.budgetPath = fullPath;
     s.columns = columns;
     s.monthWindow = monthWindow;
+    return notes.notice;
 }
 
 } // namespace
 
-void openBudgetSession(platform::Session& s, const QString& path)
+budget::VerifiedBudgets verifiedBudgets()
+{
+    return budget::VerifiedBudgets(QDir(platform::applicationDirectory()).filePath(QStringLiteral("VerifiedBudgets")));
+}
+
+void rememberVerified(const QString& budgetFile)
+{
+    verifiedBudgets().remember(budget::resolvedBudgetPath(budgetFile));
+}
+
+QString openBudgetSession(platform::Session& s, const QString& path)
 {
     budget::requireUsablePath(path); // before the lock file is named after it
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     std::optional<budget::BudgetLock> lock;
     if (!isCurrentBudgetFile(s, fullPath))
         lock = budget::BudgetLock::acquire(fullPath);
-    becomeCurrent(s, fullPath, std::move(lock));
+    return becomeCurrent(s, fullPath, std::move(lock));
 }
 
 bool isCurrentBudgetFile(const platform::Session& s, const QString& path)

@@ -2,6 +2,7 @@
 
 #include "platform/Session.h"
 #include "budget/Totals.h"
+#include "budget/VerifiedBudgets.h"
 
 #include <QChar>
 #include <QDate>
@@ -18,7 +19,20 @@ namespace app {
 // Opening the current budget again keeps its lock. The session changes
 // only when every step succeeded; a failure throws (budget::DbError or
 // OptionsError) and leaves the previous budget wholly current.
-void openBudgetSession(platform::Session& session, const QString& path);
+// Every check of opening (budget::openBudget, with the record of
+// verifiedBudgets()) runs before anything is written: a budget found
+// damaged opens read-only and marked damaged, without follow-up rows; one
+// too large to check at once (session.checkAtOpeningUpTo) opens read-only,
+// being checked, and gets them once transfers::BudgetWatch has checked it.
+// The previous budget, closed sound, is remembered as verified.
+// Returns what the person is to be told (a journal moved aside), or empty.
+QString openBudgetSession(platform::Session& session, const QString& path);
+
+// The record of the budgets this program verified and closed cleanly, in
+// the application directory.
+budget::VerifiedBudgets verifiedBudgets();
+// Remembers the budget file, just closed sound, as verified.
+void rememberVerified(const QString& budgetFile);
 
 // True when `path` names the file of the budget that is open now.
 bool isCurrentBudgetFile(const platform::Session& session, const QString& path);

@@ -278,8 +278,11 @@ void MDIForm1::showOpenBudgetTools()
 
 transfers::BudgetWatch& MDIForm1::budgetWatch()
 {
-    if (!watch_)
+    if (!watch_) {
         watch_ = new transfers::BudgetWatch(*this, session_);
+        // A budget checked behind the window becomes the last budget once sound.
+        connect(watch_, &transfers::BudgetWatch::budgetVerified, this, &MDIForm1::saveOptions);
+    }
     return *watch_;
 }
 
@@ -363,11 +366,17 @@ void MDIForm1::OuvrirBase()
 bool MDIForm1::openBudgetFile(const QString& path)
 {
     std::optional<platform::BusyCursor> busy(std::in_place);
+    QString notice;
     try {
-        openBudgetSession(session_, path);
+        notice = openBudgetSession(session_, path);
     } catch (const budget::BudgetInUse& inUse) {
         busy.reset();
         platform::dialogs().information(this, InformationTitle, inUse.description());
+        return false;
+    } catch (const budget::OpenHeldBack& heldBack) {
+        // Nothing against the budget itself: its reason alone.
+        busy.reset();
+        platform::dialogs().information(this, InformationTitle, heldBack.description());
         return false;
     } catch (const budget::OpenRefusal& refusal) {
         // A refusal whose reason the person can act on: said on a second line.
@@ -383,6 +392,8 @@ bool MDIForm1::openBudgetFile(const QString& path)
                                     InformationTitle, QString::fromLatin1(budget::NotABudgetMessage));
         return false;
     }
+    if (!notice.isEmpty())
+        budgetWatch().tell(notice);
     const QString problem = budgetBecameCurrent(budgetWindows().closedWhenOpened);
     offerBudgetCommands();
     busy.reset();
@@ -394,14 +405,17 @@ void MDIForm1::tellOnceShown(const QString& text) { budgetWatch().tell(text); }
 
 bool MDIForm1::openBudgetAtStartUp(const QString& path)
 {
+    QString notice;
     try {
-        openBudgetSession(session_, path);
+        notice = openBudgetSession(session_, path);
     } catch (const budget::BudgetInUse& inUse) {
         budgetWatch().tell(inUse.description()); // once the window is up
         return false;
     } catch (const std::exception&) {
         return false;
     }
+    if (!notice.isEmpty())
+        budgetWatch().tell(notice);
     budgetWatch().budgetOpened();
     showOpenBudgetTools();
     windows_->open(budgetWindows().shown, true);
@@ -451,6 +465,11 @@ void MDIForm1::exitSequence()
         platform::BusyCursor busy;
         if (watch_)
             watch_->stop(); // the check reads the file that compaction replaces
+        // A budget found damaged is never compacted (CompactBudget leaves
+        // it) nor remembered as verified: its next opening checks it in full.
+        const QString closedSound = session_.hasBudget() && !session_.db.isDamaged() && !session_.db.isBeingChecked()
+                                        ? session_.db.fileName()
+                                        : QString();
         try {
             budget::CompactBudget(session_.db, session_.budgetPath,
                                   QDir(platform::applicationDirectory()).filePath(QStringLiteral("n_budget.mbd")),
@@ -458,6 +477,9 @@ void MDIForm1::exitSequence()
         } catch (const std::exception&) {
             // The budget file stays as it was.
         }
+        session_.db.close();
+        if (!closedSound.isEmpty())
+            rememberVerified(closedSound);
     }
     platform::help().close();
     if (quit_)

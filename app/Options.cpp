@@ -128,7 +128,12 @@ void SaveOptions(const platform::Session& s, const QString& path)
         // A path that would not read back whole is never written: one that
         // would break the line (opening and creating refuse such paths too),
         // or one with blanks at either end, which reading drops.
-        QStringLiteral("LastFile=") + (readsBackWhole(s.budgetPath) ? s.budgetPath : QString()),
+        // Nor is a budget found damaged, or not yet checked: it is not
+        // opened again by itself.
+        QStringLiteral("LastFile=") +
+            (readsBackWhole(s.budgetPath) && !(s.hasBudget() && (s.db.isDamaged() || s.db.isBeingChecked()))
+                 ? s.budgetPath
+                 : QString()),
         QString(),
         QStringLiteral("[Date]"),
         QStringLiteral("DateType=") + s.dateFormat,

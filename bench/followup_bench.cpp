@@ -90,7 +90,7 @@ struct BareMonth {
 
 void FollowUpFill(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(Expenses));
+    budget::Database db = openBenchBudget(benchBudget(Expenses));
     const auto months = budget::ComputeMonthWindow(Base.month, Base.year);
     for (auto _ : state) {
         benchmark::DoNotOptimize(planning::followUpRows(db, months));
@@ -104,7 +104,7 @@ void FollowUpFill(benchmark::State& state)
 // planned rows and totals.
 void FollowUpFillBare(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(Expenses));
+    budget::Database db = openBenchBudget(benchBudget(Expenses));
     sqlite3* handle = db.handle();
     const auto months = budget::ComputeMonthWindow(Base.month, Base.year);
     sqlite3_stmt* names = prepareBare(handle, "SELECT DISTINCT \"Catégorie\" FROM \"Dépenses\" ORDER BY \"Catégorie\"");
@@ -132,7 +132,7 @@ void FollowUpFillBare(benchmark::State& state)
 
 void FollowUpStepBack(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(Expenses));
+    budget::Database db = openBenchBudget(benchBudget(Expenses));
     const auto months = budget::ComputeMonthWindow(Base.month, Base.year);
     QStringList categories;
     for (const planning::FollowUpRow& row : planning::followUpRows(db, months))
@@ -149,7 +149,7 @@ void FollowUpStepBack(benchmark::State& state)
 
 void FollowUpStepBackBare(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(Expenses));
+    budget::Database db = openBenchBudget(benchBudget(Expenses));
     sqlite3* handle = db.handle();
     const budget::MonthYear entering = budget::ComputeMonthWindow(Base.month, Base.year)[3];
     sqlite3_stmt* crosstab = prepareBare(handle, "SELECT \"Catégorie\", sum(Montant) FROM \"Dépenses\" "
@@ -168,7 +168,7 @@ void FollowUpStepBackBare(benchmark::State& state)
 
 void FollowUpDrillDown(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(Expenses));
+    budget::Database db = openBenchBudget(benchBudget(Expenses));
     const budget::ExpenseQuery query = planning::drillDownQuery(Base, std::nullopt);
     for (auto _ : state) {
         const budget::SearchResult result = budget::runExpenseSearch(db, query);
@@ -179,7 +179,7 @@ void FollowUpDrillDown(benchmark::State& state)
 // The month's expenses newest first, with their smallest, largest, sum and count.
 void FollowUpDrillDownBare(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(Expenses));
+    budget::Database db = openBenchBudget(benchBudget(Expenses));
     sqlite3_stmt* found = prepareBare(db.handle(), "SELECT rowid, Montant FROM \"Dépenses\" WHERE DateAchat >= ?1 "
                                                    "AND DateAchat <= ?2 ORDER BY DateAchat DESC, rowid DESC");
     bindText(found, 1, day(first(Base)));

@@ -73,7 +73,7 @@ constexpr budget::MonthYear Chosen{11, 2026};
 
 void PlanningWindowData(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     planning::PlanningModel model(QChar('.'));
     for (auto _ : state) {
         model.setRows(budget::planningRows(db));
@@ -83,7 +83,7 @@ void PlanningWindowData(benchmark::State& state)
 
 void PlanningWindowDataBare(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     sqlite3_stmt* rows = prepareBare(db.handle(), "SELECT \"Type dépenses\", MontAveMois, MontMaxMois, MessAveMois, "
                                                   "MessMaxMois FROM \"Type de dépenses\"");
     sqlite3_stmt* totals = prepareBare(db.handle(), "SELECT sum(MontAveMois), sum(MontMaxMois) FROM \"Type de dépenses\"");
@@ -196,7 +196,7 @@ void PlanFromExpensesBare(benchmark::State& state)
 
 void AutomaticMonthLists(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     for (auto _ : state) {
         benchmark::DoNotOptimize(budget::snapshotMonths(db));
         benchmark::DoNotOptimize(budget::expenseMonths(db));
@@ -206,7 +206,7 @@ void AutomaticMonthLists(benchmark::State& state)
 // The plain statements: every expense's month, once each.
 void AutomaticMonthListsBare(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     sqlite3_stmt* snapshots = prepareBare(db.handle(), "SELECT DISTINCT Mois, \"Année\" FROM Suivi");
     sqlite3_stmt* months = prepareBare(db.handle(), "SELECT DISTINCT substr(DateAchat, 1, 7) FROM \"Dépenses\"");
     for (auto _ : state) {

@@ -64,7 +64,7 @@ search::ReportRequest requestFor(const budget::Database& db, const std::vector<q
 
 void HtmlReport(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     const std::vector<qint64> rowids = allRowids(db);
     const QString path = outputDir().filePath(QStringLiteral("Report.htm"));
     for (auto _ : state)
@@ -74,7 +74,7 @@ void HtmlReport(benchmark::State& state)
 
 void SpreadsheetReport(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     const std::vector<qint64> rowids = allRowids(db);
     const QString path = outputDir().filePath(QStringLiteral("Report.xlsx"));
     for (auto _ : state) {
@@ -88,7 +88,7 @@ void SpreadsheetReport(benchmark::State& state)
 // The rows of the reports read by rowid, each column touched, nothing written.
 void ReportRowsBare(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     const std::vector<qint64> rowids = allRowids(db);
     sqlite3_stmt* read = prepareBare(db.handle(), "SELECT \"Catégorie\", DateAchat, Montant, ModePaiement, "
                                                   "Description, Commerce, Ville FROM \"Dépenses\" WHERE rowid = ?1");
@@ -124,7 +124,7 @@ GraphNames graphNames(const budget::Database& db)
 
 void GraphTotals(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     const GraphNames names = graphNames(db);
     for (auto _ : state)
         benchmark::DoNotOptimize(budget::totalsByCategoryAndMode(db, budget::ExpenseQuery{}, names.categories,
@@ -136,7 +136,7 @@ void GraphTotals(benchmark::State& state)
 // table (no lists of names to meet).
 void GraphTotalsBare(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     sqlite3_stmt* sums = prepareBare(db.handle(), "SELECT \"Catégorie\", ModePaiement, sum(Montant) "
                                                   "FROM \"Dépenses\" GROUP BY \"Catégorie\" COLLATE BINARY, ModePaiement COLLATE BINARY");
     for (auto _ : state) {
@@ -152,7 +152,7 @@ void GraphTotalsBare(benchmark::State& state)
 // One plain statement per cell, as the graph would without grouping.
 void GraphTotalsPerCellBare(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     const GraphNames names = graphNames(db);
     sqlite3_stmt* sum = prepareBare(db.handle(), "SELECT sum(Montant) FROM \"Dépenses\" "
                                                  "WHERE \"Catégorie\" = ?1 AND ModePaiement = ?2");
@@ -178,7 +178,7 @@ void GraphTotalsPerCellBare(benchmark::State& state)
 // handed back after each).
 void ReportsMemory(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     const std::vector<qint64> rowids = allRowids(db);
     const double before = statusMegabytes("VmRSS:");
     for (auto _ : state) {

@@ -113,7 +113,7 @@ const char* const BareWhere[] = {
 
 void SearchLists(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     const budget::ExpenseQuery query = criteria(int(state.range(1)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(budget::namesFound(db, query));
@@ -122,7 +122,7 @@ void SearchLists(benchmark::State& state)
 
 void SearchListsBare(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     const std::string where = BareWhere[state.range(1)];
     sqlite3_stmt* categories =
         prepareBare(db.handle(), ("SELECT DISTINCT \"Catégorie\" FROM \"Dépenses\"" + where).c_str());
@@ -139,7 +139,7 @@ void SearchListsBare(benchmark::State& state)
 
 void SearchWithStatistics(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     const budget::ExpenseQuery query = criteria(int(state.range(1)));
     for (auto _ : state)
         benchmark::DoNotOptimize(budget::runExpenseSearch(db, query));
@@ -147,7 +147,7 @@ void SearchWithStatistics(benchmark::State& state)
 
 void SearchWithStatisticsBare(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     const std::string where = BareWhere[state.range(1)];
     sqlite3_stmt* search = prepareBare(
         db.handle(),
@@ -178,7 +178,7 @@ void listEveryExpense(search::Form3& results)
 void ShowEveryExpense(benchmark::State& state)
 {
     platform::Session session;
-    session.db = budget::openBudget(benchBudget(int(state.range(0))));
+    session.db = openBenchBudget(benchBudget(int(state.range(0))));
     ShowingWorkspace workspace;
     double resident = 0;
     for (auto _ : state) {
@@ -197,7 +197,7 @@ void ShowEveryExpense(benchmark::State& state)
 void sortEveryExpense(benchmark::State& state, int column)
 {
     platform::Session session;
-    session.db = budget::openBudget(benchBudget(int(state.range(0))));
+    session.db = openBenchBudget(benchBudget(int(state.range(0))));
     ShowingWorkspace workspace;
     search::Form3 results(workspace, session);
     results.resize(1200, 800);
@@ -214,7 +214,7 @@ void SortEveryExpenseByAmount(benchmark::State& state) { sortEveryExpense(state,
 
 void SortEveryExpenseByAmountBare(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     sqlite3_stmt* sorted = prepareBare(db.handle(), "SELECT rowid, Montant FROM \"Dépenses\" ORDER BY Montant, rowid");
     for (auto _ : state)
         runBare(sorted);
@@ -230,7 +230,7 @@ void SortEveryExpenseByText(benchmark::State& state) { sortEveryExpense(state, i
 // gives the order), with 1 letter case aside (the engine's NOCASE).
 void SortEveryExpenseByTextBare(benchmark::State& state)
 {
-    budget::Database db = budget::openBudget(benchBudget(int(state.range(0))));
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     const char* const fields[] = {"\"Catégorie\"", nullptr, nullptr, nullptr, "Description"};
     const std::string sql = std::string("SELECT rowid, Montant FROM \"Dépenses\" ORDER BY ") + fields[state.range(1)]
         + (state.range(2) ? " COLLATE NOCASE" : "") + ", rowid";

@@ -186,7 +186,7 @@ void ImportAgainBare(benchmark::State& state)
 
 void SecurityCopy(benchmark::State& state)
 {
-    const budget::Database db = budget::openBudget(benchBudget(TargetExpenses));
+    const budget::Database db = openBenchBudget(benchBudget(TargetExpenses));
     const QString directory = QFileInfo(benchBudget(TargetExpenses)).absolutePath();
     for (auto _ : state)
         budget::writeBudgetCopy(db, directory, QStringLiteral("transfer-copy.bgd"));

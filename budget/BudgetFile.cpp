@@ -10,12 +10,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace budget {
 
@@ -210,7 +215,84 @@ void requireReadableTables(const Database& db, const QString& path)
 }
 
 
+bool isSpaceShort(const DbError& error)
+{
+    return (error.code() & 0xff) == SQLITE_FULL || error.code() == SQLITE_IOERR_WRITE ||
+           error.description().contains(QLatin1String("No space left"));
+}
+
+// Whether another program holds the budget's reserved lock (the byte SQLite
+// locks while it writes): its journal is then in use, not left over.
+bool reservedByAnother(int budgetFd)
+{
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0x40000001; // SQLite's reserved byte, just past its pending byte
+    probe.l_len = 1;
+    return ::fcntl(budgetFd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
 } // namespace
+
+QString fullIntegrityCheck(const QString& path)
+{
+    Database db = openConnection(path, FileAccess::ReadOnly);
+    // One step that reads the whole file: a million expenses take far
+    // longer than any other statement may.
+    db.setStepTimeLimit(std::chrono::milliseconds(0));
+    try {
+        Statement check = db.prepare(QStringLiteral("PRAGMA integrity_check(1)"));
+        if (!check.next())
+            return QStringLiteral("The integrity check gave no answer.");
+        const QString answer = check.text(0);
+        return answer == QLatin1String("ok") ? QString() : answer;
+    } catch (const DbError& error) {
+        if (isDamageCode(error.code()))
+            return error.description();
+        throw;
+    }
+}
+
+JournalKind inspectJournal(const QString& budgetPath)
+{
+    const QString journal = budgetPath + QStringLiteral("-journal");
+    const QByteArray name = QFile::encodeName(journal);
+    // Looked at without waiting (a FIFO) and without following a link.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return JournalKind::None;
+        throw OpenHeldBack(QStringLiteral("The name %1 beside the budget is taken by something that is not a "
+                                         "journal (%2). Nothing was changed; move it away and open the budget "
+                                         "again.")
+                              .arg(journal, errno == ELOOP ? QStringLiteral("a link")
+                                                           : QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    struct stat status {};
+    unsigned char first = 0;
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const bool marked = regular && ::pread(fd, &first, 1, 0) == 1 && first != 0;
+    ::close(fd);
+    if (!regular) {
+        const QString kind = S_ISFIFO(status.st_mode) ? QStringLiteral("a FIFO")
+                             : S_ISDIR(status.st_mode) ? QStringLiteral("a folder")
+                             : S_ISSOCK(status.st_mode) ? QStringLiteral("a socket")
+                                                        : QStringLiteral("a device or special file");
+        throw OpenHeldBack(QStringLiteral("The name %1 beside the budget is taken by %2, not a journal. Nothing was "
+                                         "changed; move it away and open the budget again.")
+                              .arg(journal, kind));
+    }
+    // As SQLite decides: a journal is rolled back only when its first byte
+    // is set and no connection holds the budget's reserved lock.
+    const int budgetFd = ::open(QFile::encodeName(budgetPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const bool reserved = budgetFd >= 0 && reservedByAnother(budgetFd);
+    if (budgetFd >= 0)
+        ::close(budgetFd);
+    if (reserved)
+        return JournalKind::InUse;
+    return marked ? JournalKind::Hot : JournalKind::Ignorable;
+}
 
 QString resolvedBudgetPath(const QString& path)
 {
@@ -273,91 +355,130 @@ void requireUsablePath(const QString& path)
     requireWorkableLength(path);
 }
 
-LeftoverJournal::LeftoverJournal(const QString& budgetPath)
-    : OpenRefusal(QStringLiteral("A leftover journal was found beside the file %1; the budget was left as it was.")
-                  .arg(budgetPath))
-{
-}
-
 namespace {
-
-// Copies `from` to `to` (which must not exist) and syncs the copy.
-bool copyFileSynced(const QString& from, const QString& to)
-{
-    if (!QFile::copy(from, to))
-        return false;
-    try {
-        syncFile(to);
-    } catch (const DbError&) {
-        QFile::remove(to);
-        return false;
-    }
-    return true;
-}
 
 int checkOnReadOnlyConnection(const QString& target, const BudgetFormat& format);
 
-// A journal beside the budget is the trace of a write that did not finish,
-// or of a budget copied back over a crashed one, whose journal then belongs
-// to another file. The budget and the journal are copied aside, SQLite
-// rolls the journal back, and the result must pass quick_check and the
-// checks of opening; otherwise both are put back as they were and the open
-// is refused.
-void recoverLeftoverJournal(const QString& target, const BudgetFormat& format)
+QString journalOf(const QString& target) { return target + QStringLiteral("-journal"); }
+
+// Copies the file `from` into the file `to`, which may be there already
+// (a claimed temporary file keeps its inode and its lock), and syncs it.
+void copyInto(const QString& from, const QString& to)
 {
-    const QString journal = target + QStringLiteral("-journal");
+    QFile source(from);
+    QFile copy(to);
+    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DbError(QStringLiteral("The file %1 could not be copied to %2.").arg(from, to));
+    QByteArray block;
+    while (!(block = source.read(1 << 20)).isEmpty())
+        if (copy.write(block) != block.size())
+            throw DbError(QStringLiteral("The file %1 could not be copied to %2 (is the disk full?).").arg(from, to));
+    if (source.error() != QFileDevice::NoError)
+        throw DbError(source.errorString());
+    if (!copy.flush())
+        throw DbError(QStringLiteral("The file %1 could not be copied to %2 (is the disk full?).").arg(from, to));
+    copy.close();
+    syncFile(to);
+}
+
+// A name beside the budget for a journal that did not belong to it: never
+// one already taken.
+QString asideName(const QString& journal)
+{
+    const QString base = journal + QStringLiteral(".does-not-belong");
+    QString name = base;
+    for (int n = 2; QFileInfo(name).exists() || QFileInfo(name).isSymLink(); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
+// Rolls the hot journal of `target` back into a copy of it, and replaces the
+// budget by the result only when that passes every check of opening and the
+// full integrity check. Otherwise the budget stays byte for byte as it was
+// and the journal is moved aside: the returned notice says so (empty when
+// the journal was rolled back).
+QString rollBackHotJournal(const QString& target, const BudgetFormat& format)
+{
+    const QString journal = journalOf(target);
     const QFileInfo budgetInfo(target);
     const QString directory = budgetInfo.absolutePath();
-    const QString keptBudget =
-        QDir(directory).filePath(QStringLiteral(".%1.before-recovery").arg(budgetInfo.fileName()));
-    const QString keptJournal = keptBudget + QStringLiteral("-journal");
-    QFile::remove(keptBudget);
-    QFile::remove(keptJournal);
-    if (!copyFileSynced(target, keptBudget) || !copyFileSynced(journal, keptJournal)) {
-        QFile::remove(keptBudget);
-        QFile::remove(keptJournal);
-        throw LeftoverJournal(target);
-    }
-    const auto discardCopies = [&] {
-        QFile::remove(keptBudget);
-        QFile::remove(keptJournal);
-    };
+    const qint64 needed = budgetInfo.size() + QFileInfo(journal).size();
+    const QStorageInfo storage(directory);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < needed)
+        throw OpenHeldBack(QStringLiteral("A journal of unfinished changes lies beside the budget, and checking it "
+                                         "needs %1 bytes free beside the file where %2 are free. Nothing was "
+                                         "changed; free some space and open the budget again.")
+                              .arg(needed)
+                              .arg(storage.bytesAvailable()));
+    FileReplacement replacement(target, temporaryBeside(target, QStringLiteral("recovery")));
+    if (!replacement.claim())
+        throw OpenHeldBack(QStringLiteral("A journal of unfinished changes lies beside the budget, and it could "
+                                         "not be checked (%1). Nothing was changed.")
+                              .arg(replacement.problem()));
+    const QString copy = replacement.temporaryPath();
+    const QString copyJournal = journalOf(copy);
     bool sound = false;
     try {
-        Database db = openConnection(target, FileAccess::ReadWrite);
-        // The first read rolls a hot journal back.
-        Statement check = db.prepare(QStringLiteral("PRAGMA quick_check"));
-        sound = check.next() && check.text(0) == QLatin1String("ok") && !check.next();
-    } catch (const DbError&) {
+        try {
+            copyInto(target, copy);
+            QFile::remove(copyJournal);
+            copyInto(journal, copyJournal);
+        } catch (const DbError& error) {
+            // Copies that could not be made say nothing about the journal.
+            throw OpenHeldBack(QStringLiteral("A journal of unfinished changes lies beside the budget, and it could "
+                                              "not be checked: %1 Nothing was changed.")
+                                   .arg(error.description()));
+        }
+        {
+            Database db = openConnection(copy, FileAccess::ReadWrite);
+            // The first read rolls the hot journal back into the copy.
+            Statement read = db.prepare(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+            read.next();
+        }
+        sound = !QFileInfo::exists(copyJournal) && (checkOnReadOnlyConnection(copy, format), true) &&
+                fullIntegrityCheck(copy).isEmpty();
+    } catch (const OpenHeldBack&) {
+        throw;
+    } catch (const DbError& error) {
+        if (isSpaceShort(error))
+            throw OpenHeldBack(QStringLiteral("A journal of unfinished changes lies beside the budget, and there is "
+                                             "not enough free space beside it to check the journal. Nothing was "
+                                             "changed; free some space and open the budget again."));
         sound = false;
     }
-    // A rolled-back file that opening would refuse must not replace the budget.
-    if (sound && !QFileInfo::exists(journal)) {
-        try {
-            checkOnReadOnlyConnection(target, format);
-        } catch (const DbError&) {
-            sound = false;
-        }
-    }
-    // A journal still there was not rolled back (it was not hot: emptied,
-    // or held by another program's transaction), so the file is unchanged.
-    if (sound || QFileInfo::exists(journal)) {
-        discardCopies();
-        if (sound)
-            return;
-        throw LeftoverJournal(target);
-    }
-    // Put back the budget and its journal exactly as they were.
-    const bool restored =
-        std::rename(QFile::encodeName(keptBudget).constData(), QFile::encodeName(target).constData()) == 0 &&
-        std::rename(QFile::encodeName(keptJournal).constData(), QFile::encodeName(journal).constData()) == 0;
-    if (restored) {
+    if (sound) {
+        Database rolledBack = openConnection(copy, FileAccess::ReadOnly);
+        const BudgetFigures figures = figuresOf(rolledBack);
+        rolledBack.close();
+        struct stat original {};
+        const bool known = ::stat(QFile::encodeName(target).constData(), &original) == 0;
+        replacement.replace(figures, [&](const QString& file) {
+            if (known && ::chmod(QFile::encodeName(file).constData(), original.st_mode & 07777) != 0)
+                throw DbError(QStringLiteral("The rolled-back budget cannot be given the budget's permissions."));
+        });
+        // The journal belonged to the file it was just rolled back into.
+        QFile::remove(journal);
         try {
             syncDirectory(directory);
         } catch (const DbError&) {
         }
+        return QString();
     }
-    throw LeftoverJournal(target);
+    QFile::remove(copyJournal);
+    const QString aside = asideName(journal);
+    if (std::rename(QFile::encodeName(journal).constData(), QFile::encodeName(aside).constData()) != 0)
+        throw OpenHeldBack(QStringLiteral("A journal of unfinished changes lies beside the budget that does not "
+                                         "belong to it, and it could not be moved aside (%1). Nothing was changed.")
+                              .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    try {
+        syncDirectory(directory);
+    } catch (const DbError&) {
+    }
+    return QStringLiteral("A journal of unfinished changes was found beside the budget file %1, but it does not "
+                          "belong to this budget: rolled back into it, it would have damaged it (an older copy of "
+                          "the budget put back after a crash leaves such a journal). Nothing in the budget was "
+                          "changed; the journal was moved aside as %2.")
+        .arg(target, aside);
 }
 
 // Every check of opening, on a connection that cannot write: a refused
@@ -387,14 +508,60 @@ int checkOnReadOnlyConnection(const QString& target, const BudgetFormat& format)
 
 Database openBudget(const QString& path, const BudgetFormat& format)
 {
+    return openBudget(path, VerifiedBudgets(), nullptr, -1, format);
+}
+
+Database openBudget(const QString& path, const VerifiedBudgets& verified, OpeningNotes* notes,
+                    qint64 checkInFullUpTo, const BudgetFormat& format)
+{
+    OpeningNotes ownNotes;
+    OpeningNotes& said = notes ? *notes : ownNotes;
     requireUsablePath(path);
     const QString target = resolvedBudgetPath(path);
     requireUsablePath(target);
     requireSqliteFile(target);
-    if (QFileInfo::exists(target + QStringLiteral("-journal"))) {
-        recoverLeftoverJournal(target, format);
+    const JournalKind journal = inspectJournal(target);
+    // A file with a journal beside it was changed outside what this
+    // program closed cleanly: it gets the full check.
+    const bool checkInFull = journal != JournalKind::None || !verified.holds(target);
+    if (journal == JournalKind::Hot) {
+        said.notice = rollBackHotJournal(target, format);
         requireSqliteFile(target);
     }
+    checkOnReadOnlyConnection(target, format);
+    said.checkedInFull = checkInFull;
+    if (checkInFull && checkInFullUpTo >= 0 && QFileInfo(target).size() > checkInFullUpTo) {
+        // Too large to check now: shown for reading while the full check
+        // runs behind the window (openCheckedBudget once it has passed).
+        Database pending = openConnection(target, FileAccess::ReadOnly);
+        requireBudgetTables(pending);
+        pending.setBeingChecked(true);
+        said.checkPending = true;
+        return pending;
+    }
+    if (checkInFull) {
+        const QString finding = fullIntegrityCheck(target);
+        if (!finding.isEmpty()) {
+            // Shown for reading only, and never written: not even the
+            // follow-up rows of the month or an upgrade of its format.
+            Database damaged = openConnection(target, FileAccess::ReadOnly);
+            requireBudgetTables(damaged);
+            damaged.markDamaged();
+            said.damage = finding;
+            return damaged;
+        }
+    }
+    return openCheckedBudget(target, format);
+}
+
+Database openCheckedBudget(const QString& path, const BudgetFormat& format)
+{
+    const QString target = resolvedBudgetPath(path);
+    requireSqliteFile(target);
+    const JournalKind journal = inspectJournal(target);
+    if (journal == JournalKind::Hot)
+        throw OpenHeldBack(QStringLiteral("A journal of unfinished changes appeared beside the budget while it was "
+                                         "checked; open it again."));
     const int version = checkOnReadOnlyConnection(target, format);
     // A newer format than this program knows is only read: what it would
     // write could break what the newer program keeps there.
@@ -403,6 +570,10 @@ Database openBudget(const QString& path, const BudgetFormat& format)
     requireBudgetTables(db);
     if (!db.isReadOnly()) {
         useSingleFileJournal(db);
+        // A journal SQLite does not use (emptied, or never written before a
+        // kill) goes once the budget has been verified.
+        if (journal == JournalKind::Ignorable && inspectJournal(target) == JournalKind::Ignorable)
+            QFile::remove(journalOf(target));
         try {
             upgradeBudget(db, format);
         } catch (const DbError& error) {
@@ -418,6 +589,7 @@ Database openBudgetForReading(const QString& path, const BudgetFormat& format)
     requireUsablePath(path);
     const QString target = resolvedBudgetPath(path);
     requireSqliteFile(target);
+    inspectJournal(target);
     checkOnReadOnlyConnection(target, format);
     Database db = openConnection(target, FileAccess::ReadOnly);
     requireBudgetTables(db);

@@ -35,7 +35,7 @@ void interruptIntegrityChecks()
         sqlite3_interrupt(check);
 }
 
-IntegrityCheck::IntegrityCheck(QString path) : path_(std::move(path)) {}
+IntegrityCheck::IntegrityCheck(QString path, Depth depth) : path_(std::move(path)), depth_(depth) {}
 
 IntegrityCheck::~IntegrityCheck() { finish(); }
 
@@ -76,7 +76,10 @@ IntegrityReport IntegrityCheck::run()
             if (stopped_)
                 throw DbError(QStringLiteral("The check was stopped."), SQLITE_INTERRUPT);
         }
-        Statement check = db_.prepare(QStringLiteral("PRAGMA quick_check(1)"));
+        if (depth_ == Depth::Full)
+            db_.setStepTimeLimit(std::chrono::milliseconds(0)); // one step reads the whole file
+        Statement check = db_.prepare(depth_ == Depth::Full ? QStringLiteral("PRAGMA integrity_check(1)")
+                                                            : QStringLiteral("PRAGMA quick_check(1)"));
         if (!check.next())
             report = {IntegrityVerdict::Damaged, QString()};
         else if (check.text(0) == QLatin1String("ok"))

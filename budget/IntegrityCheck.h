@@ -25,9 +25,12 @@ struct IntegrityReport {
 // than the open budget's connection. It steps aside (Interrupted) as soon
 // as a connection of this program waits for the budget's lock, so that a
 // save never waits for the check.
+// The full check (PRAGMA integrity_check, indexes against their tables
+// included) runs instead for a budget opened before it was verified.
 class IntegrityCheck {
 public:
-    explicit IntegrityCheck(QString path);
+    enum class Depth { Quick, Full };
+    explicit IntegrityCheck(QString path, Depth depth = Depth::Quick);
     IntegrityCheck(const IntegrityCheck&) = delete;
     IntegrityCheck& operator=(const IntegrityCheck&) = delete;
     ~IntegrityCheck();
@@ -46,6 +49,7 @@ private:
     void finish();
 
     QString path_;
+    Depth depth_;
     Database db_;
     std::optional<Statement> reading_; // kept stepping: holds the read lock
     std::optional<IntegrityReport> early_;

@@ -104,7 +104,8 @@ Database::Database(sqlite3* handle) : db_(handle)
 
 Database::Database(Database&& other) noexcept
     : db_(std::exchange(other.db_, nullptr)), watch_(std::move(other.watch_)),
-      damaged_(std::exchange(other.damaged_, false)), damageObserver_(std::exchange(other.damageObserver_, {})),
+      damaged_(std::exchange(other.damaged_, false)), beingChecked_(std::exchange(other.beingChecked_, false)),
+      damageObserver_(std::exchange(other.damageObserver_, {})),
       damageNoticePending_(std::exchange(other.damageNoticePending_, {})), notices_(std::move(other.notices_))
 {
 }
@@ -116,6 +117,7 @@ Database& Database::operator=(Database&& other) noexcept
         db_ = std::exchange(other.db_, nullptr);
         watch_ = std::move(other.watch_);
         damaged_ = std::exchange(other.damaged_, false);
+        beingChecked_ = std::exchange(other.beingChecked_, false);
         damageObserver_ = std::exchange(other.damageObserver_, {});
         damageNoticePending_ = std::exchange(other.damageNoticePending_, {});
     }
@@ -255,6 +257,11 @@ void Database::fail(int code) const
         throw DbError(damageDescription(), code, announced);
     }
     // The refusals a person can act on are said in their words.
+    if ((code & 0xff) == SQLITE_READONLY && beingChecked_)
+        throw DbError(QStringLiteral("The budget file %1 is still being checked, so nothing was saved into it yet. "
+                                     "Try again in a moment.")
+                          .arg(fileName()),
+                      code);
     if ((code & 0xff) == SQLITE_READONLY)
         throw DbError(QStringLiteral("The budget file %1 can only be read, so nothing was saved into it.").arg(fileName()),
                       code);

@@ -102,6 +102,10 @@ public:
     QString fileName() const;
 
     bool isDamaged() const { return damaged_; }
+    // While the opening check of the budget still runs (behind the
+    // window), the budget is open read-only: a refused write says so.
+    void setBeingChecked(bool checking) { beingChecked_ = checking; }
+    bool isBeingChecked() const { return beingChecked_; }
     // True when the person is told of this failure by the damage notice:
     // this call marked it damaged and called the damage observer, or the
     // notice of an earlier call is still to be shown (`noticePending`).
@@ -146,6 +150,7 @@ private:
     sqlite3* db_ = nullptr;
     std::unique_ptr<Watch> watch_; // where the engine's progress handler points
     mutable bool damaged_ = false;
+    bool beingChecked_ = false;
     std::function<void()> damageObserver_;
     std::function<bool()> damageNoticePending_;
     mutable std::unique_ptr<ChangeNotifier> notices_; // made on first use

@@ -33,6 +33,10 @@ struct Session {
     QChar decimalSeparator = QChar('.');
     ColumnFlags columns;
     std::array<budget::MonthYear, 4> monthWindow{}; // the follow-up's months, the newest first
+    // A budget file larger than this that needs its full integrity check
+    // opens read-only and is checked behind the window (about a second of
+    // checking per 8 MiB); a smaller one is checked before it opens.
+    qint64 checkAtOpeningUpTo = qint64(8) << 20;
 
     bool hasBudget() const { return db.isOpen(); }
 };

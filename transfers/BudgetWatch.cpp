@@ -1,6 +1,8 @@
 #include "transfers/BudgetWatch.h"
 
 #include "budget/BudgetFile.h"
+#include "budget/Dates.h"
+#include "budget/Planning.h"
 #include "platform/Session.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
@@ -68,23 +70,42 @@ QString BudgetWatch::damageNotice(const QString& budgetFile)
         .arg(budgetFile);
 }
 
-void BudgetWatch::budgetOpened()
+void BudgetWatch::watchForDamage()
 {
-    stop();
-    const unsigned generation = generation_;
     budget::Database& db = session_.db;
     const QString notice = damageNotice(db.fileName());
     db.setDamageObserver(
-        [this, generation, notice] {
+        [this, generation = generation_, notice] {
             // Called inside a failing statement: the notice waits for the event loop.
             if (generation == generation_)
                 tell(notice);
         },
         // Until it is shown (the window may not be up yet), the notice tells
         // every failure the damage causes, not only the first.
-        [this, generation, notice] { return generation == generation_ && notices_.contains(notice); });
+        [this, generation = generation_, notice] { return generation == generation_ && notices_.contains(notice); });
+}
+
+void BudgetWatch::budgetOpened()
+{
+    stop();
+    const unsigned generation = generation_;
+    budget::Database& db = session_.db;
+    watchForDamage();
+    // A budget found damaged at opening is opened read-only: the damage
+    // notice alone says why, and there is nothing left to check.
+    if (db.isDamaged()) {
+        tell(damageNotice(db.fileName()));
+        return;
+    }
     // A budget that cannot be written cannot be overwritten either: the
-    // missing lock does not matter then.
+    // missing lock does not matter then. One being checked is read-only
+    // only until its check has passed.
+    if (db.isBeingChecked()) {
+        if (!session_.lock.problem().isEmpty())
+            tell(lockNotice(db.fileName(), session_.lock.problem()));
+        QTimer::singleShot(0, this, [this, generation] { startCheck(generation); });
+        return;
+    }
     if (db.isReadOnly())
         tell(budget::isOfNewerFormat(db) ? newerFormatNotice(db.fileName()) : readOnlyNotice(db.fileName()));
     else if (!session_.lock.problem().isEmpty())
@@ -110,7 +131,9 @@ void BudgetWatch::startCheck(unsigned generation)
 {
     if (generation != generation_ || thread_.joinable() || !session_.hasBudget() || session_.db.isDamaged())
         return;
-    check_ = std::make_shared<budget::IntegrityCheck>(session_.db.fileName());
+    check_ = std::make_shared<budget::IntegrityCheck>(session_.db.fileName(),
+                                                      session_.db.isBeingChecked() ? budget::IntegrityCheck::Depth::Full
+                                                                                   : budget::IntegrityCheck::Depth::Quick);
     thread_ = std::thread([this, check = check_, generation] {
         const budget::IntegrityReport report = check->run();
         // Posted to this object: dropped if it is gone by then.
@@ -126,6 +149,9 @@ void BudgetWatch::checkFinished(unsigned generation, const budget::IntegrityRepo
     if (thread_.joinable())
         thread_.join(); // its last step was to post this call
     check_.reset();
+    const bool wasBeingChecked = session_.db.isBeingChecked();
+    if (wasBeingChecked && report.verdict != budget::IntegrityVerdict::Interrupted)
+        session_.db.setBeingChecked(false);
     switch (report.verdict) {
     case budget::IntegrityVerdict::Damaged:
         session_.db.markDamaged();
@@ -134,9 +160,42 @@ void BudgetWatch::checkFinished(unsigned generation, const budget::IntegrityRepo
         QTimer::singleShot(RetryAfterMs, this, [this, generation] { startCheck(generation); });
         break;
     case budget::IntegrityVerdict::Sound:
+        if (wasBeingChecked)
+            becomeWritable();
+        break;
     case budget::IntegrityVerdict::Unchecked:
+        if (wasBeingChecked)
+            tell(QStringLiteral("The budget file %1 could not be checked (%2), so Budgora only shows what it holds "
+                                "and saves nothing into it.")
+                     .arg(session_.db.fileName(), report.detail));
         break;
     }
+}
+
+void BudgetWatch::becomeWritable()
+{
+    const QString file = session_.db.fileName();
+    try {
+        session_.db.replaceWith(budget::openCheckedBudget(file));
+    } catch (const budget::DbError& error) {
+        tell(QStringLiteral("The budget file %1 was checked, but it could not be opened for writing: %2")
+                 .arg(file, error.description()));
+        return;
+    }
+    watchForDamage();
+    if (session_.db.isReadOnly()) {
+        tell(budget::isOfNewerFormat(session_.db) ? newerFormatNotice(file) : readOnlyNotice(file));
+    } else {
+        const QDate today = platform::today();
+        const QString month = budget::monthName(today.month());
+        try {
+            budget::EnsureMonthFollowUp(session_.db, month, today.year());
+        } catch (const budget::DbError& error) {
+            tell(QStringLiteral("The follow-up of %1 %2 could not be written into the budget: %3")
+                     .arg(month, QString::number(today.year()), error.description()));
+        }
+    }
+    emit budgetVerified();
 }
 
 void BudgetWatch::tell(const QString& text)

@@ -24,6 +24,13 @@ namespace transfers {
 // read-only (or of a newer format, and so only read), or when it could not
 // be locked against other Budgoras. Notices
 // wait until the window is visible and no modal dialog is up.
+//
+// A budget opened before its full check (Database::isBeingChecked: too
+// large to check at opening) gets the full check instead, at once; once
+// it passes, the budget is opened for writing (budget::openCheckedBudget)
+// in place of the read-only one, the current month gets its follow-up
+// rows and budgetVerified() is emitted. One that fails stays read-only,
+// marked damaged, with the damage notice.
 class BudgetWatch : public QObject {
     Q_OBJECT
 public:
@@ -41,10 +48,17 @@ public:
     // The notice of a damaged budget.
     static QString damageNotice(const QString& budgetFile);
 
+signals:
+    // The budget that was being checked passed its check and is now open
+    // for writing.
+    void budgetVerified();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void watchForDamage();
+    void becomeWritable();
     void startCheck(unsigned generation);
     void checkFinished(unsigned generation, const budget::IntegrityReport& report);
     void showNotices();

@@ -468,3 +468,106 @@ TEST_F(CrashTest, KilledCopiesLeaveTheOlderCopyOrAWholeOneAndNoLitter)
                 "%d left a temporary file, removed by the next copy; the budget untouched\n",
                 cycles, static_cast<long long>(duration), absent, olderKept, whole, leftovers);
 }
+
+// A person copies an older budget back after a crash, leaving beside it the
+// hot journal of the later budget's crash (a rename of a category, killed
+// at a random moment): the journal belongs to another file. Opened as the
+// program opens a budget, the older copy stays byte for byte as it was (its
+// journal moved aside, never lost) or, should the rolled-back file pass
+// every check, is replaced by a sound one: never left corrupt.
+TEST_F(CrashTest, AJournalOfALaterCrashNeverRollsIntoAnOlderCopy)
+{
+    const QString budget = budgetWithCategories();
+    testing_support::addManyExpenses(budget, 2000); // in the category "Food"
+    {
+        Database db = openBudget(budget);
+        db.exec("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food')");
+    }
+    const QByteArray older = testing_support::fileBytes(budget);
+    {
+        // The later budget: the program's own saves after the copy.
+        Database db = openBudget(budget);
+        for (qint64 number = 1; number <= 200; ++number)
+            expenses::storeExpense(db, robustness::draftOf(number), QLatin1Char('.'));
+    }
+    const QByteArray later = testing_support::fileBytes(budget);
+    const QString journal = budget + QStringLiteral("-journal");
+
+    // How long one rename takes, to spread the kills over it.
+    qint64 duration = 0;
+    {
+        Child child({QStringLiteral("rename"), budget, QStringLiteral("Food")});
+        ASSERT_EQ(child.readLine(), QByteArray("ready")) << child.failure().toStdString();
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_EQ(child.readLine(), QByteArray("renamed")) << child.failure().toStdString();
+        duration = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
+        child.kill();
+    }
+
+    int journals = 0;
+    int unchanged = 0;
+    int refused = 0;
+    int replaced = 0;
+    const int cycles = robustness::cycles();
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        SCOPED_TRACE(QStringLiteral("cycle %1 of %2, %3").arg(cycle).arg(cycles).arg(random.seedText()).toStdString());
+        QFile::remove(journal);
+        // A few kills, until one leaves a hot journal.
+        for (int attempt = 0; attempt < 4 && inspectJournal(budget) != JournalKind::Hot; ++attempt) {
+            for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+                QFile::remove(path(name));
+            {
+                QFile file(budget);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(later);
+            }
+            Child child({QStringLiteral("rename"), budget, QStringLiteral("Food")});
+            ASSERT_EQ(child.readLine(), QByteArray("ready")) << child.failure().toStdString();
+            std::this_thread::sleep_for(std::chrono::microseconds(random.between(0, int(duration * 2))));
+            child.kill();
+        }
+        const bool hot = inspectJournal(budget) == JournalKind::Hot;
+        if (!hot)
+            continue; // killed between two transactions: nothing to put back over
+        ++journals;
+        const QByteArray crashJournal = testing_support::fileBytes(journal);
+        // The older copy put back over the crashed budget; its journal stays.
+        {
+            QFile file(budget);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(older);
+        }
+
+        Child open({QStringLiteral("open"), budget});
+        const std::optional<QByteArray> outcome = open.readLine(60000);
+        ASSERT_TRUE(outcome) << open.failure().toStdString();
+        const std::vector<QByteArray> rest = open.linesUntilExit(30000, nullptr);
+        const QByteArray now = testing_support::fileBytes(budget);
+        if (outcome->startsWith("refused")) {
+            ++refused;
+            ASSERT_EQ(now, older) << "a refused open changed the copy: " << outcome->constData();
+            continue;
+        }
+        ASSERT_EQ(*outcome, "opened") << "the older copy is sound";
+        // Opening on a day without follow-up rows writes the month's rows:
+        // the copy is compared by its expenses, and checked in full.
+        Database db = openBudgetForReading(budget);
+        ASSERT_EQ(integrity(db), "ok") << "the copy was left corrupt";
+        if (QFileInfo::exists(journal + ".does-not-belong")) {
+            ++unchanged;
+            ASSERT_FALSE(QFileInfo::exists(journal));
+            ASSERT_EQ(testing_support::fileBytes(journal + ".does-not-belong"), crashJournal)
+                << "the journal is kept, moved aside";
+            ASSERT_FALSE(rest.empty()) << "the person is told";
+            ASSERT_TRUE(rest.front().startsWith("notice ") && rest.front().contains("Nothing in the budget was changed"));
+            ASSERT_EQ(count(db, QStringLiteral("SELECT count(*) FROM \"Dépenses\"")), 2000);
+        } else {
+            ++replaced;
+        }
+    }
+    std::printf("%d restores of an older copy beside the hot journal of a later crash (renames of %lld us): %d left a "
+                "hot journal; %d kept the copy as it was with the journal moved aside, %d refused unchanged, %d "
+                "replaced by a rolled-back copy that passed the full check; none corrupt\n",
+                cycles, static_cast<long long>(duration), journals, unchanged, refused, replaced);
+}

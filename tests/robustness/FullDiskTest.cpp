@@ -62,6 +62,21 @@ TEST(FullDisk, EveryWriteReportsTheFailureAndChangesNothing)
     olderCopy.write("an older copy");
     olderCopy.close();
 
+    // A budget with the hot journal of a killed deletion beside it: its
+    // check needs a copy of both.
+    const QString crashed = path("crashed.bgd");
+    {
+        ASSERT_TRUE(QFile::copy(budget, path("crashing.bgd")));
+        Database db = openBudget(path("crashing.bgd"));
+        db.exec("PRAGMA cache_size = 2");
+        db.exec("BEGIN");
+        db.exec("DELETE FROM \"Dépenses\"");
+        ASSERT_TRUE(QFile::copy(path("crashing.bgd"), crashed));
+        ASSERT_TRUE(QFile::copy(path("crashing.bgd-journal"), crashed + "-journal"));
+        db.exec("ROLLBACK");
+    }
+    ASSERT_EQ(inspectJournal(crashed), JournalKind::Hot);
+
     struct Case {
         const char* name;
         qint64 limit;
@@ -75,6 +90,7 @@ TEST(FullDisk, EveryWriteReportsTheFailureAndChangesNothing)
         {"the exit compaction", 4096, {"compact", budget, path("app/n_budget.mbd")}},
         {"an import", 4096, {"import", budget, path("source.bgd")}},
         {"the security copy", 4096, {"copy", budget, path("backup"), "budget.bgd"}},
+        {"checking a journal beside the budget", 4096, {"open", crashed}},
     };
     const QMap<QString, QByteArray> before = treeBytes(dir.path());
     for (const Case& c : cases) {
@@ -84,6 +100,7 @@ TEST(FullDisk, EveryWriteReportsTheFailureAndChangesNothing)
         const std::optional<QByteArray> outcome = child.readLine();
         ASSERT_TRUE(outcome) << c.name << ": " << child.failure().toStdString();
         EXPECT_TRUE(outcome->startsWith("failed")) << c.name << ": " << outcome->constData();
+        EXPECT_FALSE(outcome->contains("not a valid")) << c.name << ": a full disk is no fault of the budget";
         EXPECT_EQ(treeBytes(dir.path()).keys(), before.keys()) << c.name;
         EXPECT_TRUE(treeBytes(dir.path()) == before) << c.name << ": a file changed";
         std::printf("%s on a full disk: %s\n", c.name, outcome->constData());

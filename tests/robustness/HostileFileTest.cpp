@@ -12,8 +12,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <functional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace budget;
@@ -42,7 +45,9 @@ void writeBytes(const QString& file, const QByteArray& bytes)
     out.write(bytes);
 }
 
-enum class Expect { Refused, Either };
+// Refused: never opened. Either: refused, or opened (damaged or not).
+// Damaged: refused or opened found damaged, never opened for writing.
+enum class Expect { Refused, Either, Damaged };
 
 struct HostileFile {
     QString name;
@@ -66,10 +71,12 @@ protected:
 
 } // namespace
 
-// Each file of the corpus is opened by the program's open routine in a
-// child with a time limit: no crash, no hang, a refused file unchanged (and
-// nothing left beside it), and the files that must be refused refused.
-TEST_F(HostileFileTest, NoFileCrashesHangsOrIsChangedByARefusedOpen)
+// Each file of the corpus is opened as the program opens a budget, in a
+// child with a time limit, on a day whose month has no follow-up rows yet:
+// no crash, no hang, the files that must be refused refused, nothing left
+// beside them, and no file changed unless it passes the full integrity
+// check (a damaged one is opened read-only and never written).
+TEST_F(HostileFileTest, NoFileCrashesHangsOrIsWrittenUnlessItPassesTheFullCheck)
 {
     const QString valid = path("valid.source");
     createBudget(valid).close();
@@ -81,7 +88,8 @@ TEST_F(HostileFileTest, NoFileCrashesHangsOrIsChangedByARefusedOpen)
     const QByteArray budget = testing_support::fileBytes(valid);
     const int pageSize = 4096;
 
-    for (int i = 0; i < 12; ++i)
+    // As many files with flipped bits as the run has cycles.
+    for (int i = 0; i < robustness::cycles(); ++i)
         add(QStringLiteral("flipped-%1.bgd").arg(i), Expect::Either, [&](const QString& file) {
             QByteArray bytes = budget;
             for (int flips = random.between(1, 8); flips > 0; --flips)
@@ -98,6 +106,18 @@ TEST_F(HostileFileTest, NoFileCrashesHangsOrIsChangedByARefusedOpen)
         bytes.replace(pageSize, pageSize, bytes.mid(last, pageSize));
         bytes.replace(last, pageSize, second);
         writeBytes(file, bytes);
+    });
+    // Damage that the checks of opening do not meet but the integrity
+    // checks find: a page in the middle of the expenses, an index that
+    // disagrees with its table (which only the full check finds).
+    add("damaged-page.bgd", Expect::Damaged, [&](const QString& file) {
+        writeBytes(file, budget);
+        const std::vector<int> leaves = testing_support::leafPagesOf(file, QStringLiteral("Dépenses"));
+        testing_support::damagePage(file, leaves.at(leaves.size() / 2));
+    });
+    add("index-out-of-step.bgd", Expect::Damaged, [&](const QString& file) {
+        writeBytes(file, budget);
+        testing_support::desynchroniseIndex(file);
     });
     const auto randomBytes = [&](int size) {
         QByteArray bytes(size, '\0');
@@ -155,6 +175,8 @@ TEST_F(HostileFileTest, NoFileCrashesHangsOrIsChangedByARefusedOpen)
             [&](const QString& file) { writeDatabase(file, schema.sql); });
 
     int refused = 0;
+    int damaged = 0;
+    int written = 0;
     for (const HostileFile& hostile : corpus) {
         SCOPED_TRACE(hostile.name.toStdString() + ", " + random.seedText().toStdString());
         const QString file = path(hostile.name);
@@ -167,15 +189,86 @@ TEST_F(HostileFileTest, NoFileCrashesHangsOrIsChangedByARefusedOpen)
         EXPECT_LT(timer.elapsed(), 30000) << "opening took too long";
         if (outcome->startsWith("refused")) {
             ++refused;
-            EXPECT_EQ(testing_support::fileBytes(file), before) << "a refused open changed the file";
+        } else if (*outcome == "opened damaged") {
+            ++damaged;
+            EXPECT_NE(hostile.expect, Expect::Refused) << "opened a file that must be refused";
         } else {
             EXPECT_EQ(*outcome, "opened");
-            EXPECT_EQ(hostile.expect, Expect::Either) << "opened a file that must be refused";
+            EXPECT_EQ(hostile.expect, Expect::Either) << "opened for writing a file that must not be written";
+        }
+        child.linesUntilExit(30000, nullptr);
+        const QByteArray after = testing_support::fileBytes(file);
+        if (after != before) {
+            ++written;
+            EXPECT_EQ(*outcome, "opened") << "a file not opened for writing was changed";
+            // Written only once the file as it was had passed the full check.
+            const QString original = path(hostile.name + ".original");
+            writeBytes(original, before);
+            EXPECT_EQ(budget::fullIntegrityCheck(original), QString()) << "a file that fails the full check was written";
+            QFile::remove(original);
         }
         EXPECT_FALSE(QFileInfo::exists(file + "-journal")) << "a journal was left";
     }
-    std::printf("%zu hostile files opened in a child: %d refused, none crashed, hung or was changed when refused\n",
-                corpus.size(), refused);
+    std::printf("%zu hostile files opened in a child on a day needing follow-up rows: %d refused, %d opened "
+                "damaged (read-only), %d written (each sound under the full check before); none crashed or hung\n",
+                corpus.size(), refused, damaged, written);
+}
+
+// Something other than a journal at the journal's name (a FIFO, a socket,
+// a folder, a link to a device): the open is answered at once, within the
+// opening limit, refused with a reason, and every file stays as it was.
+TEST_F(HostileFileTest, ASpecialFileAtTheJournalNameIsRefusedAtOnce)
+{
+    const struct {
+        const char* kind;
+        std::function<bool(const QByteArray&)> make;
+    } specials[] = {
+        {"fifo", [](const QByteArray& at) { return ::mkfifo(at.constData(), 0600) == 0; }},
+        {"socket",
+         [](const QByteArray& at) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address {};
+             address.sun_family = AF_UNIX;
+             if (fd < 0 || at.size() >= qsizetype(sizeof address.sun_path))
+                 return false;
+             std::memcpy(address.sun_path, at.constData(), std::size_t(at.size()));
+             const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+             ::close(fd);
+             return bound;
+         }},
+        {"directory", [](const QByteArray& at) { return ::mkdir(at.constData(), 0700) == 0; }},
+        {"link to /dev/zero", [](const QByteArray& at) { return ::symlink("/dev/zero", at.constData()) == 0; }},
+    };
+    int place = 0;
+    for (const auto& special : specials) {
+        SCOPED_TRACE(special.kind);
+        const QString folder = path(QStringLiteral("journal-%1").arg(++place));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString budget = QDir(folder).filePath(QStringLiteral("x.bgd"));
+        createBudget(budget).close();
+        const QString journal = budget + QStringLiteral("-journal");
+        ASSERT_TRUE(special.make(QFile::encodeName(journal)));
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(journal).constData(), &before), 0);
+        const QByteArray budgetBefore = testing_support::fileBytes(budget);
+        const QStringList entriesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+
+        QElapsedTimer timer;
+        timer.start();
+        Child child({QStringLiteral("open"), budget});
+        const std::optional<QByteArray> outcome = child.readLine(10000);
+        ASSERT_TRUE(outcome) << "the open did not answer within the opening limit: " << child.failure().toStdString();
+        EXPECT_LT(timer.elapsed(), 10000);
+        EXPECT_TRUE(outcome->startsWith("refused") && outcome->contains("not a journal")) << outcome->constData();
+        child.linesUntilExit(10000, nullptr);
+
+        EXPECT_EQ(testing_support::fileBytes(budget), budgetBefore);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), entriesBefore);
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(journal).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
 }
 
 // A FIFO, a directory or a link to a device where the compaction writes its

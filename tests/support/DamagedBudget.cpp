@@ -1,6 +1,7 @@
 #include "support/DamagedBudget.h"
 
 #include "budget/BudgetFile.h"
+#include "budget/Connection.h"
 
 #include <QDate>
 #include <QFile>
@@ -108,6 +109,36 @@ void damageEveryTable(const QString& path)
     counter[3] = char(counter[3] + 1);
     file.seek(24);
     file.write(counter);
+}
+
+void desynchroniseIndex(const QString& path)
+{
+    // A connection of the program's own (its collation), without the
+    // defensive mode that keeps the schema table from being written.
+    const auto writer = [&] {
+        budget::Database db = budget::openConnection(path, budget::FileAccess::ReadWrite);
+        sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+        db.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+        return db;
+    };
+    const QString index = QStringLiteral("Dépenses DateAchat");
+    qint64 root = 0;
+    QString sql;
+    {
+        budget::Database db = writer();
+        budget::Statement entry = db.prepare(QStringLiteral("SELECT rootpage, sql FROM sqlite_schema WHERE name = ?1"));
+        entry.bind(1, index);
+        if (!entry.next())
+            throw std::runtime_error("no such index");
+        root = entry.integer(0);
+        sql = entry.text(1);
+        db.prepare(QStringLiteral("DELETE FROM sqlite_schema WHERE name = ?1")).bind(1, index).run();
+    }
+    budget::Database db = writer();
+    db.exec(QStringLiteral("UPDATE \"Dépenses\" SET Montant = Montant + 1 WHERE rowid % 7 = 0"));
+    db.prepare(QStringLiteral("INSERT INTO sqlite_schema VALUES ('index', ?1, 'Dépenses', ?2, ?3)"))
+        .bindAll(index, root, sql)
+        .run();
 }
 
 QByteArray fileBytes(const QString& path)

@@ -27,6 +27,11 @@ void damagePage(const QString& path, int page);
 // that connection that reads a table fails as damaged.
 void damageEveryTable(const QString& path);
 
+// Makes the index of the expenses on their dates disagree with the table
+// (some amounts changed behind the index's back) while every page stays
+// well formed: quick_check passes, the full integrity check does not.
+void desynchroniseIndex(const QString& path);
+
 QByteArray fileBytes(const QString& path);
 
 } // namespace testing_support

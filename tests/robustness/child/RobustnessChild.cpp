@@ -19,8 +19,13 @@
 //       writes "ready", then writes the security copy of the budget into
 //       DIRECTORY as NAME again and again, writing "copied" after each
 //   robustness_child open BUDGET
-//       opens the budget as the program does (with the current month's
-//       follow-up rows) and writes "opened" or "refused REASON"
+//       opens the budget as the program does (openBudgetSession, on
+//       2026-03-15: with March's follow-up rows) and writes "opened",
+//       "opened damaged" (read-only, found damaged) or "refused REASON";
+//       a notice of opening follows on a line "notice TEXT"
+//   robustness_child rename BUDGET CATEGORY
+//       writes "ready", then renames the category to CATEGORY-renamed and
+//       back until killed, writing "renamed" after each
 //   robustness_child app STEP...
 //       the main window offscreen, driven step by step (see AppChild.h)
 //   robustness_child full LIMIT OPERATION ARGUMENTS...
@@ -28,9 +33,12 @@
 //       SIGXFSZ ignored so that writes fail with EFBIG), runs one operation
 //       and writes "done" or "failed REASON":
 //         save BUDGET | create BUDGET | options FILE BUDGET |
-//         compact BUDGET TEMPORARY | import BUDGET SOURCE | copy BUDGET DIRECTORY NAME
+//         compact BUDGET TEMPORARY | import BUDGET SOURCE | copy BUDGET DIRECTORY NAME |
+//         open BUDGET
 
 #include "app/BudgetCommands.h"
+#include "budget/ExpenseSearch.h"
+#include "support/Fixtures.h"
 #include "app/Options.h"
 #include "budget/BudgetCopy.h"
 #include "budget/BudgetFile.h"
@@ -43,6 +51,8 @@
 #include "tests/robustness/child/AppChild.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
 
@@ -122,6 +132,39 @@ int importForever(const QString& budgetPath, const QString& sourcePath)
     }
 }
 
+int renameForever(const QString& budgetPath, const QString& category)
+{
+    budget::Database db = budget::openBudget(budgetPath);
+    const QString renamed = category + QStringLiteral("-renamed");
+    report("ready");
+    for (;;) {
+        budget::renameCategory(db, category, renamed);
+        budget::renameCategory(db, renamed, category);
+        report("renamed");
+    }
+}
+
+int openAsTheProgramDoes(const QString& budgetPath)
+{
+    const testing_support::FixedClock clock(QDate(2026, 3, 15));
+    // An application directory of its own: the options are the defaults
+    // and the record of verified budgets empty.
+    const QTemporaryDir home;
+    qputenv("BUDGORA_HOME", QFile::encodeName(home.path()));
+    platform::Session session;
+    QString notice;
+    try {
+        notice = app::openBudgetSession(session, budgetPath);
+    } catch (const std::exception& error) {
+        report("refused " + QByteArray(error.what()).replace('\n', ' '));
+        return 0;
+    }
+    report(session.db.isDamaged() ? "opened damaged" : "opened");
+    if (!notice.isEmpty())
+        report("notice " + notice.toUtf8().replace('\n', ' '));
+    return 0;
+}
+
 int copyForever(const QString& budgetPath, const QString& directory, const QString& name)
 {
     // The budget open as the program has it, read and write.
@@ -140,6 +183,10 @@ bool runOnFullDisk(const QByteArray& operation, const QStringList& arguments)
     if (operation == "save") {
         budget::Database db = budget::openBudget(argument(0));
         expenses::storeExpense(db, robustness::draftOf(1000000), QLatin1Char('.'));
+        return true;
+    }
+    if (operation == "open") {
+        budget::openBudget(argument(0));
         return true;
     }
     if (operation == "create") {
@@ -202,16 +249,10 @@ int main(int argc, char** argv)
         if (command == "copy" && argc == 5)
             return copyForever(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                                QString::fromLocal8Bit(argv[4]));
-        if (command == "open" && argc == 3) {
-            try {
-                budget::Database db = budget::openBudget(QString::fromLocal8Bit(argv[2]));
-                budget::EnsureMonthFollowUp(db, QStringLiteral("MARCH"), 2026);
-                report("opened");
-            } catch (const std::exception& error) {
-                report("refused " + QByteArray(error.what()).replace('\n', ' '));
-            }
-            return 0;
-        }
+        if (command == "open" && argc == 3)
+            return openAsTheProgramDoes(QString::fromLocal8Bit(argv[2]));
+        if (command == "rename" && argc == 4)
+            return renameForever(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
         if (command == "app") {
             QStringList arguments;
             for (int i = 2; i < argc; ++i)
@@ -229,7 +270,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::fprintf(stderr, "usage: robustness_child save|share BUDGET FIRST | compact BUDGET TEMPORARY | "
-                         "import BUDGET SOURCE | copy BUDGET DIRECTORY NAME | open BUDGET | app STEP... | "
+                         "import BUDGET SOURCE | copy BUDGET DIRECTORY NAME | open BUDGET | rename BUDGET CATEGORY | "
+                         "app STEP... | "
                          "full LIMIT OPERATION ARGUMENTS...\n");
     return 1;
 }

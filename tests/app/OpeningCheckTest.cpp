@@ -1,0 +1,121 @@
+// A budget is checked before anything is written to it: one found damaged
+// at opening is shown read-only with the damaged-budget notice, is never
+// written, compacted or remembered; one too large to check at once is shown
+// read-only while its full check runs behind the window, and is written (the
+// month's follow-up rows) only once the check has passed.
+#include "AppFixtures.h"
+
+#include "app/BudgetCommands.h"
+#include "app/Options.h"
+#include "support/DamagedBudget.h"
+#include "transfers/BudgetWatch.h"
+
+#include <gtest/gtest.h>
+
+using namespace app_testing;
+using testing_support::fileBytes;
+
+namespace {
+
+QString lastFile(const AppEnvironment& env)
+{
+    return app::ReadIniValue(QStringLiteral("Files"), QStringLiteral("LastFile"), QString(), env.optionsPath());
+}
+
+qint64 followUpRowsOfMarch(const budget::Database& db)
+{
+    budget::Statement rows = db.prepare(QStringLiteral("SELECT count(*) FROM Suivi WHERE \"Année\" = 2026 AND Mois = 'MARCH'"));
+    rows.next();
+    return rows.integer(0);
+}
+
+// A budget with a category and expenses in the application directory,
+// closed, damaged when asked: an index that disagrees with its table,
+// which only the full integrity check finds.
+QString budgetOnDisk(AppEnvironment& env, const QString& name, bool damaged)
+{
+    const QString path = env.makeBudget(env.file(name));
+    budget::openBudget(path).exec("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food')");
+    testing_support::addManyExpenses(path, 300);
+    if (damaged)
+        testing_support::desynchroniseIndex(path);
+    return path;
+}
+
+std::unique_ptr<app::MDIForm1> openThroughTheMenu(AppEnvironment& env, const QString& path)
+{
+    auto main = env.makeMainWindow();
+    main->show();
+    main->activateWindow();
+    if (!QTest::qWaitForWindowActive(main.get()))
+        return nullptr;
+    env.dialogs.fileAnswers = {path};
+    trigger(*main, "OuvrirBase");
+    return main;
+}
+
+} // namespace
+
+// Checked at opening (small enough), then in the background (as a large
+// budget is): the same promises either way.
+TEST(OpeningCheck, ADamagedBudgetIsShownReadOnlyAndNeverWrittenCompactedOrRemembered)
+{
+    for (const bool inBackground : {false, true}) {
+        SCOPED_TRACE(inBackground ? "checked behind the window" : "checked at opening");
+        AppEnvironment env;
+        if (inBackground)
+            env.session.checkAtOpeningUpTo = 0;
+        const QString path = budgetOnDisk(env, QStringLiteral("damaged.bgd"), true);
+        const QByteArray before = fileBytes(path);
+        {
+            const std::unique_ptr<app::MDIForm1> main = openThroughTheMenu(env, path);
+            ASSERT_TRUE(main);
+            ASSERT_TRUE(env.session.hasBudget());
+            ASSERT_TRUE(waitFor([&] { return env.session.db.isDamaged(); }));
+            EXPECT_TRUE(env.session.db.isReadOnly());
+            ASSERT_TRUE(waitFor([&] {
+                return env.dialogs.messageTexts().contains(transfers::BudgetWatch::damageNotice(path));
+            })) << env.dialogs.messageTexts().join("\n").toStdString();
+            EXPECT_EQ(followUpRowsOfMarch(env.session.db), 0);
+            EXPECT_EQ(lastFile(env), QString()) << "a damaged budget is not opened again by itself";
+            main->close(); // the exit sequence: no compaction
+        }
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_FALSE(app::verifiedBudgets().holds(path));
+    }
+}
+
+TEST(OpeningCheck, ALargeBudgetIsWrittenOnlyOnceItsCheckBehindTheWindowHasPassed)
+{
+    AppEnvironment env;
+    env.session.checkAtOpeningUpTo = 0;
+    const QString path = budgetOnDisk(env, QStringLiteral("large.bgd"), false);
+    const QByteArray before = fileBytes(path);
+
+    const std::unique_ptr<app::MDIForm1> main = openThroughTheMenu(env, path);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(env.session.hasBudget());
+    // Shown at once, for reading; a write says why it waits.
+    EXPECT_TRUE(env.session.db.isBeingChecked());
+    EXPECT_TRUE(env.session.db.isReadOnly());
+    EXPECT_EQ(fileBytes(path), before);
+    try {
+        env.session.db.exec("INSERT INTO Mode VALUES ('Card')");
+        ADD_FAILURE() << "a write went through before the check";
+    } catch (const budget::DbError& refusal) {
+        EXPECT_TRUE(refusal.description().contains("still being checked")) << refusal.description().toStdString();
+    }
+    EXPECT_EQ(lastFile(env), QString());
+
+    ASSERT_TRUE(waitFor([&] { return !env.session.db.isBeingChecked(); }));
+    EXPECT_FALSE(env.session.db.isReadOnly());
+    EXPECT_FALSE(env.session.db.isDamaged());
+    EXPECT_GT(followUpRowsOfMarch(env.session.db), 0) << "the month's rows, once checked";
+    EXPECT_NO_THROW(env.session.db.exec("INSERT INTO Mode VALUES ('Card')"));
+    EXPECT_EQ(lastFile(env), path);
+    EXPECT_EQ(env.dialogs.messageTexts(), QStringList()) << "nothing to tell";
+
+    // Closed cleanly: the next opening trusts the record.
+    main->close();
+    EXPECT_TRUE(app::verifiedBudgets().holds(path));
+}
