@@ -481,6 +481,32 @@ TEST(MainWindow, StatusLineAndMenuStatesThroughTheWorkspace)
     EXPECT_EQ(env.session.monthWindow, budget::ComputeMonthWindow(3, 2026));
 }
 
+// Whatever font the status line is drawn in, a line too long for the
+// window's width wraps and its strip grows to show it whole, and shrinks back.
+TEST(MainWindow, TheStatusStripGrowsWithItsWrappedLine)
+{
+    AppEnvironment env;
+    auto main = env.makeMainWindow();
+    main->show();
+    auto* label1 = main->findChild<QLabel*>(QStringLiteral("Label1"));
+    const auto shownWhole = [&] {
+        QCoreApplication::processEvents();
+        return label1->height() >= label1->heightForWidth(label1->width());
+    };
+    const QString line = QStringLiteral("Yearly expenses / income : 21474836,47$ / 21474836,47$         "
+                                        "Expenses / income of SEPTEMBER : 21474836,47$ / 21474836,47$");
+    static_cast<platform::Workspace&>(*main).showStatusLine(line);
+    const int oneLine = label1->fontMetrics().lineSpacing();
+    for (const int width : {1200, 600, 400, 300, 900}) {
+        main->resize(width, 500);
+        EXPECT_TRUE(shownWhole()) << width << ": needs " << label1->heightForWidth(label1->width()) << ", has "
+                                  << label1->height();
+    }
+    main->resize(300, 500);
+    EXPECT_TRUE(shownWhole());
+    EXPECT_GE(label1->height(), 2 * oneLine);
+}
+
 TEST(MainWindow, QuittingStoresThePlacementAndCompactsTheBudget)
 {
     AppEnvironment env;
