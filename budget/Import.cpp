@@ -1,11 +1,14 @@
 #include "budget/Import.h"
 
 #include "budget/BudgetFile.h"
+#include "budget/Schema.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -196,26 +199,65 @@ void requireStoredForms(const Database& target, const QString& sourcePath)
             false);
 }
 
+// The duplicate rule's key of an expense whose fields are named by `field`
+// (given c, d, m, p, de, co or v): dates and amounts exactly, names letter
+// case aside as the program compares them, descriptions exactly; an empty
+// text is no text.
+QStringList duplicateKey(const std::function<QString(const char*)>& field)
+{
+    const QString names = QStringLiteral(" COLLATE ") + QString::fromLatin1(NameCollation);
+    const auto text = [&](const char* name, const QString& collation) {
+        return QStringLiteral("nullif(%1, '')").arg(field(name)) + collation;
+    };
+    return {field("d"),
+            field("m"),
+            text("c", names),
+            text("p", names),
+            text("de", QStringLiteral(" COLLATE BINARY")),
+            text("co", names),
+            text("v", names)};
+}
+
+// "a IS b AND ..." over two keys of the same fields.
+QString sameKey(const QStringList& left, const QStringList& right)
+{
+    QStringList terms;
+    for (int i = 0; i < left.size(); ++i)
+        terms << left[i] + QStringLiteral(" IS ") + right[i];
+    return terms.join(QStringLiteral(" AND "));
+}
+
 // Adds each source row beyond the copies the budget already holds; returns
 // how many were added.
 qint64 addMissingRows(Database& target)
 {
-    // Each distinct source row once, with how often the source and the
-    // budget hold it. Untyped columns compare exactly (BINARY); the budget's
-    // name fields are compared exactly too, and found through the budget's
-    // date and amount index.
-    target.exec(QStringLiteral(
-        "CREATE TEMP TABLE budgora_import_groups AS "
-        "SELECT c, d, m, p, de, co, v, count(*) AS k, 0 AS present FROM temp.budgora_import_rows "
-        "GROUP BY d, m, c, p, de, co, v"));
-    target.exec(QStringLiteral(
-        "UPDATE temp.budgora_import_groups SET present = (SELECT count(*) FROM main.\"Dépenses\" AS t WHERE "
-        "t.\"DateAchat\" IS budgora_import_groups.d AND t.\"Montant\" IS budgora_import_groups.m "
-        "AND t.\"Catégorie\" IS budgora_import_groups.c COLLATE BINARY "
-        "AND t.\"ModePaiement\" IS budgora_import_groups.p COLLATE BINARY "
-        "AND t.\"Description\" IS budgora_import_groups.de COLLATE BINARY "
-        "AND t.\"Commerce\" IS budgora_import_groups.co COLLATE BINARY "
-        "AND t.\"Ville\" IS budgora_import_groups.v COLLATE BINARY)"));
+    const auto prefixed = [](const char* prefix) {
+        return [prefix](const char* name) { return QString::fromLatin1(prefix) + QString::fromLatin1(name); };
+    };
+    const QStringList groupKey = duplicateKey(prefixed("budgora_import_groups."));
+    const QStringList rowKey = duplicateKey(prefixed("r."));
+    const QStringList rowInGroupKey = duplicateKey(prefixed("g."));
+    const QStringList sourceKey = duplicateKey(prefixed(""));
+    const QStringList budgetKey = duplicateKey([](const char* name) {
+        static const std::pair<const char*, const char*> fields[] = {
+            {"c", "Catégorie"}, {"d", "DateAchat"}, {"m", "Montant"}, {"p", "ModePaiement"},
+            {"de", "Description"}, {"co", "Commerce"}, {"v", "Ville"}};
+        for (const auto& [shortName, storedName] : fields)
+            if (qstrcmp(shortName, name) == 0)
+                return QStringLiteral("t.\"%1\"").arg(QString::fromUtf8(storedName));
+        return QString();
+    });
+
+    // Each distinct source row once (by the duplicate rule), with how often
+    // the source and the budget hold it; the budget's rows are found through
+    // its date and amount index.
+    target.exec(QStringLiteral("CREATE TEMP TABLE budgora_import_groups AS "
+                               "SELECT c, d, m, p, de, co, v, count(*) AS k, 0 AS present "
+                               "FROM temp.budgora_import_rows GROUP BY %1")
+                    .arg(sourceKey.join(QStringLiteral(", "))));
+    target.exec(QStringLiteral("UPDATE temp.budgora_import_groups SET present = "
+                               "(SELECT count(*) FROM main.\"Dépenses\" AS t WHERE %1)")
+                    .arg(sameKey(budgetKey, groupKey)));
     target.exec(QStringLiteral("DELETE FROM temp.budgora_import_groups WHERE present >= k"));
     target.exec(
         QStringLiteral("CREATE INDEX temp.budgora_import_groups_key ON budgora_import_groups (d, m, c, p, de, co, v)"));
@@ -226,12 +268,12 @@ qint64 addMissingRows(Database& target)
         "INSERT INTO main.\"Dépenses\" (%1) "
         "SELECT r.c, r.d, r.m, r.p, r.de, r.co, r.v FROM ("
         " SELECT seq, c, d, m, p, de, co, v, "
-        "  row_number() OVER (PARTITION BY c, d, m, p, de, co, v ORDER BY seq) AS occurrence"
+        "  row_number() OVER (PARTITION BY %2 ORDER BY seq) AS occurrence"
         " FROM temp.budgora_import_rows) AS r "
-        "JOIN temp.budgora_import_groups AS g ON g.d IS r.d AND g.m IS r.m AND g.c IS r.c AND g.p IS r.p "
-        " AND g.de IS r.de AND g.co IS r.co AND g.v IS r.v "
+        "JOIN temp.budgora_import_groups AS g ON %3 "
         "WHERE r.occurrence > g.present ORDER BY r.seq")
-                                      .arg(QString::fromUtf8(ExpenseFields)));
+                                      .arg(QString::fromUtf8(ExpenseFields), sourceKey.join(QStringLiteral(", ")),
+                                           sameKey(rowKey, rowInGroupKey)));
     add.run();
     return target.changes();
 }

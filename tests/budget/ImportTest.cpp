@@ -50,8 +50,11 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.key(); }
 
 const Row Bus{"Transport", "2026-03-02", 25000, "Cash", std::nullopt, std::nullopt, std::nullopt};
 const Row Food{"Food", "2026-03-03", 1234500, "Card", "weekly", "Market", "Lyon"};
-const Row FoodUpper{"FOOD", "2026-03-03", 1234500, "Card", "weekly", "Market", "Lyon"}; // another row: exact names
+const Row FoodUpper{"FOOD", "2026-03-03", 1234500, "Card", "weekly", "Market", "Lyon"}; // the same names
+const Row FoodOtherCase{"food", "2026-03-03", 1234500, "CARD", "weekly", "MARKET", "lyon"};
+const Row FoodOtherDescription{"Food", "2026-03-03", 1234500, "Card", "Weekly", "Market", "Lyon"};
 const Row Empty{"Food", std::nullopt, std::nullopt, "Card", QString(), QString(), std::nullopt};
+const Row EmptyAsNull{"Food", std::nullopt, std::nullopt, "Card", std::nullopt, std::nullopt, QString()};
 const Row Rent{"Home", "2026-03-01", 8000000, "Transfer", "rent", std::nullopt, "Lyon"};
 
 void insertRows(Database& db, const std::vector<Row>& rows)
@@ -152,7 +155,9 @@ TEST_F(ImportTest, AddsEachSourceRowBeyondTheCopiesAlreadyPresent)
         {"k = j: nothing", {Bus, Bus, Food}, {Bus, Food, Bus}, {}},
         {"k < j: the budget's own repeats stay", {Bus, Bus, Bus}, {Bus}, {}},
         {"Null equals Null", {Empty}, {Empty, Empty, Rent}, {Empty, Rent}},
-        {"names compared exactly as stored", {Food}, {FoodUpper, Food}, {FoodUpper}},
+        {"names compared letter case aside", {Food}, {FoodUpper, FoodOtherCase, Food}, {FoodOtherCase, Food}},
+        {"descriptions compared exactly", {Food}, {FoodOtherDescription}, {FoodOtherDescription}},
+        {"an empty text is no text", {Empty}, {EmptyAsNull, EmptyAsNull}, {EmptyAsNull}},
         {"empty source", {Bus, Bus}, {}, {}},
         {"empty budget", {}, {Rent, Bus, Rent}, {Rent, Bus, Rent}},
     };

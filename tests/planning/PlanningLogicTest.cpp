@@ -153,6 +153,22 @@ TEST_F(PlanningCommandsTest, PlanFromTheExpensesOfAMonth)
     EXPECT_EQ(workspace.count("discardFollowUp"), 1);
 }
 
+// A budget as plain sqlite3 writes it: its name fields compare bytes, yet
+// names that differ only in letter case are one category.
+TEST_F(PlanningCommandsTest, PlainStoredFormsCompareNamesWithoutLetterCase)
+{
+    testing_support::openStoredFormBudget(
+        session, appDir.file(QStringLiteral("plain.bgd")),
+        "INSERT INTO \"Type de dépenses\" (\"Type dépenses\", MontAveMois, MontMaxMois) VALUES ('Food', 0, 1000000);"
+        "INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement) VALUES "
+        "('Food', '2026-01-05', 1000000, 'Cash'), ('food', '2026-01-05', 12300, 'Cash');"
+        "INSERT INTO Suivi VALUES ('FOOD', 2026, 'FEBRUARY', 10000, 20000);");
+    planning::PlanFromExpenses(db(), SpendingPlan{}, {1, 2026}, {3, 2026});
+    EXPECT_EQ(planning(), QStringList{"Food|708600|1012300"});
+    planning::CopyPlanning(db(), {2, 2026}, {3, 2026});
+    EXPECT_EQ(planning(), QStringList{"Food|10000|20000"});
+}
+
 TEST_F(PlanningCommandsTest, AFailingCommandChangesNothing)
 {
     addCategory("Food", "1", "2");

@@ -116,6 +116,11 @@ void quietly(budget::Database& db, Write&& write)
 // Creates an empty budget at `path`, makes it current in the session.
 void openNewBudget(platform::Session& session, const QString& path);
 
+// Creates at `path` a budget in the stored forms as plain sqlite3 writes them
+// (ForeignBudgetSchema, then `rows`, SQL of the test's own), opens it and
+// makes it current in the session.
+void openStoredFormBudget(platform::Session& session, const QString& path, const char* rows = "");
+
 // A locale whose decimal separator is a comma, in the locale and the
 // session, for its lifetime.
 class CommaLocale {
