@@ -12,7 +12,7 @@
 namespace platform {
 
 std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, MessageIcon icon, MessageButtons buttons,
-                                            const QString& title, const QString& text)
+                                            const QString& title, const QString& text, Answer defaultAnswer)
 {
     static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information, QMessageBox::Question,
                                               QMessageBox::Warning, QMessageBox::Critical};
@@ -21,7 +21,7 @@ std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, MessageIcon icon, M
     box->setText(text);
     if (buttons == MessageButtons::YesNo) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box->setDefaultButton(QMessageBox::Yes);
+        box->setDefaultButton(defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes);
     } else {
         box->setStandardButtons(QMessageBox::Ok);
     }
@@ -44,9 +44,9 @@ std::unique_ptr<QInputDialog> makePromptDialog(QWidget* parent, const QString& m
 }
 
 Answer QtUserDialogs::message(QWidget* parent, MessageIcon icon, MessageButtons buttons, const QString& title,
-                              const QString& text)
+                              const QString& text, Answer defaultAnswer)
 {
-    const std::unique_ptr<QMessageBox> box = makeMessageBox(parent, icon, buttons, title, text);
+    const std::unique_ptr<QMessageBox> box = makeMessageBox(parent, icon, buttons, title, text, defaultAnswer);
     const int pressed = box->exec();
     if (buttons == MessageButtons::YesNo)
         return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;

@@ -18,10 +18,11 @@ ScriptedDialogs::ScriptedDialogs() { platform::install(static_cast<platform::Use
 ScriptedDialogs::~ScriptedDialogs() { platform::install(static_cast<platform::UserDialogs*>(nullptr)); }
 
 platform::Answer ScriptedDialogs::message(QWidget* parent, platform::MessageIcon icon, platform::MessageButtons buttons,
-                                          const QString& title, const QString& text)
+                                          const QString& title, const QString& text, platform::Answer defaultAnswer)
 {
     shown.push_back({QStringLiteral("message"), icon, buttons, title, text});
     shown.back().overShownWindow = parent && parent->window()->isVisible();
+    shown.back().defaultAnswer = defaultAnswer;
     if (buttons == platform::MessageButtons::Ok)
         return platform::Answer::Ok;
     if (answers.empty())

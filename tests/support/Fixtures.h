@@ -61,13 +61,15 @@ public:
         QString title;
         QString text;
         bool overShownWindow = false; // a message's owner window was on screen
+        platform::Answer defaultAnswer = platform::Answer::Yes; // of a Yes/No question
     };
 
     ScriptedDialogs();
     ~ScriptedDialogs() override;
 
     platform::Answer message(QWidget* parent, platform::MessageIcon icon, platform::MessageButtons buttons,
-                             const QString& title, const QString& text) override;
+                             const QString& title, const QString& text,
+                             platform::Answer defaultAnswer = platform::Answer::Yes) override;
     QString prompt(QWidget* parent, const QString& message, const QString& title,
                    const QString& proposedAnswer) override;
     QString openFile(QWidget* parent, const platform::FileDialogRequest& request) override;
