@@ -179,19 +179,7 @@ Money SearchStatistics::average() const
 {
     if (count == 0)
         return Money();
-    // In cents: total (ten-thousandths) / (100 * count), halves to even.
-    __extension__ typedef __int128 Int128;
-    const Int128 divisor = Int128(count) * 100;
-    const Int128 units = total.units();
-    Int128 quotient = units / divisor;
-    Int128 remainder = units % divisor;
-    if (remainder < 0) {
-        quotient -= 1;
-        remainder += divisor;
-    }
-    if (remainder * 2 > divisor || (remainder * 2 == divisor && quotient % 2 != 0))
-        quotient += 1;
-    return Money::fromCents(std::int64_t(quotient));
+    return total.scaledToCents(1, count);
 }
 
 SearchResult runExpenseSearch(const Database& db, const ExpenseQuery& query)

@@ -143,7 +143,7 @@ TEST_F(ExpenseSearchTest, KeywordsWithWildcardsQuotesAndLongTextsAreJustText)
     }
 }
 
-TEST(SearchStatistics, AreExactAndTheAverageRoundsHalvesToEven)
+TEST(SearchStatistics, AreExactAndTheAverageRoundsHalvesAwayFromZero)
 {
     const struct {
         std::vector<qint64> cents;
@@ -151,8 +151,9 @@ TEST(SearchStatistics, AreExactAndTheAverageRoundsHalvesToEven)
     } cases[] = {
         {{1000, 250, 750}, 250, 1000, 667, 2000},
         {{500}, 500, 500, 500, 500},
-        {{1, 2}, 1, 2, 2, 3},   // 1.5 cents: to the even 2
-        {{1, 4}, 1, 4, 2, 5},   // 2.5 cents: to the even 2
+        {{1, 2}, 1, 2, 2, 3},   // 1.5 cents: up to 2
+        {{1, 4}, 1, 4, 3, 5},   // 2.5 cents: up to 3
+        {{-1, -4}, -4, -1, -3, -5}, // -2.5 cents: down to -3
         {{10, 10, 10}, 10, 10, 10, 30},
     };
     for (const auto& c : cases) {

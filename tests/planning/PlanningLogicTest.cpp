@@ -50,10 +50,11 @@ TEST(SpendingPlan, AmountsPlannedFromAMonthsTotal)
         {"200", {50, Inf, 20, Inf}, "100", "160"},
         {"200", {10, High, 25, High}, "220", "250"},
         {"33.33", {30, Inf, 15, High}, "23.33", "38.33"}, // 23.331 and 38.3295
-        // Halves go to the even cent.
+        // Halves go away from zero, as everywhere amounts are rounded to the cent.
         {"0.05", {30, Inf, 0, High}, "0.04", "0.05"},   // 0.035
-        {"0.15", {30, Inf, 0, High}, "0.10", "0.15"},   // 0.105
+        {"0.15", {30, Inf, 0, High}, "0.11", "0.15"},   // 0.105
         {"0.25", {10, High, 90, High}, "0.28", "0.48"}, // 0.275 and 0.475
+        {"-0.15", {30, Inf, 0, High}, "-0.11", "-0.15"}, // -0.105
         // Products that round to the same cent leave no warning.
         {"0.01", {30, Inf, 0, High}, "0", "0.01"},
         {"-10", defaults, "-7", "-10"},
