@@ -44,7 +44,7 @@ struct SearchStatistics {
     Money total;
     qint64 count = 0;
 
-    // The sum divided by the count, rounded to the cent (halves to even);
+    // The sum divided by the count, rounded to the cent (halves away from zero);
     // zero when nothing was found.
     Money average() const;
 };
