@@ -10,6 +10,8 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 namespace budget {
 
 namespace {
@@ -45,6 +47,17 @@ void backUp(const Database& db, const QString& path)
         guard.fail(sqlite3_errcode(copy) != SQLITE_OK ? sqlite3_errcode(copy) : rc);
 }
 
+// Gives the copy at `path` the access mode of the budget it copies: the
+// temporary file starts private to its owner.
+void keepMode(const Database& db, const QString& path)
+{
+    struct stat budget {};
+    if (::stat(QFile::encodeName(db.fileName()).constData(), &budget) != 0)
+        return; // the budget's own mode is unknown: the copy stays private
+    if (::chmod(QFile::encodeName(path).constData(), budget.st_mode & 0777) != 0)
+        throw DbError(QStringLiteral("The copy %1 cannot be given the budget's access rights.").arg(path));
+}
+
 } // namespace
 
 QString writeBudgetCopy(const Database& db, const QString& directory, const QString& fileName)
@@ -77,6 +90,7 @@ QString writeBudgetCopy(const Database& db, const QString& directory, const QStr
     if (!replacement.claim())
         throw DbError(QStringLiteral("The copy cannot be written in %1: %2").arg(directory, replacement.problem()));
     backUp(db, replacement.temporaryPath());
+    keepMode(db, replacement.temporaryPath());
     replacement.replace(figures);
     return destination;
 }

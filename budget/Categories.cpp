@@ -1,5 +1,7 @@
 #include "budget/Categories.h"
 
+#include "budget/Schema.h"
+
 namespace budget {
 
 namespace {
@@ -21,8 +23,11 @@ QStringList categoryNames(const Database& db)
 
 std::optional<CategoryRow> findCategory(const Database& db, const QString& name)
 {
-    Statement statement = db.prepare(QStringLiteral("SELECT %1 FROM \"Type de dépenses\" WHERE \"Type dépenses\" = ?1")
-                                         .arg(QString::fromUtf8(CategoryColumns)));
+    // Letter case aside, whatever the field declares; the exact spelling first.
+    Statement statement =
+        db.prepare(QStringLiteral("SELECT %1 FROM \"Type de dépenses\" WHERE \"Type dépenses\" = ?1 COLLATE %2 "
+                                  "ORDER BY \"Type dépenses\" IS NOT ?1 COLLATE BINARY LIMIT 1")
+                       .arg(QString::fromUtf8(CategoryColumns), QString::fromLatin1(NameCollation)));
     statement.bind(1, name);
     if (!statement.next())
         return std::nullopt;

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <functional>
+
 #include <variant>
 
 namespace budget {
@@ -177,19 +179,7 @@ Money SearchStatistics::average() const
 {
     if (count == 0)
         return Money();
-    // In cents: total (ten-thousandths) / (100 * count), halves to even.
-    __extension__ typedef __int128 Int128;
-    const Int128 divisor = Int128(count) * 100;
-    const Int128 units = total.units();
-    Int128 quotient = units / divisor;
-    Int128 remainder = units % divisor;
-    if (remainder < 0) {
-        quotient -= 1;
-        remainder += divisor;
-    }
-    if (remainder * 2 > divisor || (remainder * 2 == divisor && quotient % 2 != 0))
-        quotient += 1;
-    return Money::fromCents(std::int64_t(quotient));
+    return total.scaledToCents(1, count);
 }
 
 SearchResult runExpenseSearch(const Database& db, const ExpenseQuery& query)
@@ -357,8 +347,48 @@ std::optional<QString> storedSpelling(const Database& db, const QString& table, 
     return statement.text(0);
 }
 
+// After a merge into `category`, its follow-up rows of one month (the
+// month's name in any letter case) become one, the first, holding their
+// sums; Null stays Null only where every row had Null. The row of
+// `currentMonth`, if any, is then taken again from the planning.
+void mergeFollowUpRows(const Database& db, const QString& category, std::optional<MonthYear> currentMonth)
+{
+    const QString collation = QString::fromLatin1(NameCollation);
+    const QString sameGroup = QStringLiteral("FROM Suivi AS o WHERE o.\"Type dépenses\" = ?1 COLLATE %1 "
+                                             "AND o.\"Année\" IS Suivi.\"Année\" AND o.Mois IS Suivi.Mois COLLATE NOCASE")
+                                  .arg(collation);
+    db.prepare(QStringLiteral("UPDATE Suivi SET MontAveMois = (SELECT sum(o.MontAveMois) %1), "
+                              "MontMaxMois = (SELECT sum(o.MontMaxMois) %1) "
+                              "WHERE \"Type dépenses\" = ?1 COLLATE %2 AND rowid = (SELECT min(o.rowid) %1)")
+                   .arg(sameGroup, collation))
+        .bind(1, category)
+        .run();
+    db.prepare(QStringLiteral("DELETE FROM Suivi WHERE \"Type dépenses\" = ?1 COLLATE %2 "
+                              "AND rowid <> (SELECT min(o.rowid) %1)")
+                   .arg(sameGroup, collation))
+        .bind(1, category)
+        .run();
+    if (!currentMonth)
+        return;
+    const QString month = monthName(currentMonth->month);
+    db.prepare(QStringLiteral("DELETE FROM Suivi WHERE \"Type dépenses\" = ?1 COLLATE %1 AND \"Année\" = ?2 "
+                              "AND Mois = ?3 COLLATE NOCASE")
+                   .arg(collation))
+        .bindAll(category, currentMonth->year, month)
+        .run();
+    if (db.changes() == 0)
+        return;
+    db.prepare(QStringLiteral("INSERT INTO Suivi (\"Type dépenses\", \"Année\", Mois, MontAveMois, MontMaxMois) "
+                              "SELECT \"Type dépenses\", ?2, ?3, MontAveMois, MontMaxMois FROM \"Type de dépenses\" "
+                              "WHERE \"Type dépenses\" = ?1 COLLATE %1 LIMIT 1")
+                   .arg(collation))
+        .bindAll(category, currentMonth->year, month)
+        .run();
+}
+
 RenameOutcome renameName(Database& db, const std::vector<std::pair<const char*, const char*>>& places,
-                         const char* ownTable, const char* ownField, const QString& oldName, const QString& newName)
+                         const char* ownTable, const char* ownField, const QString& oldName, const QString& newName,
+                         const std::function<void(const QString&)>& afterMerge = {})
 {
     Transaction transaction(db);
     const QString table = QString::fromUtf8(ownTable);
@@ -385,7 +415,9 @@ RenameOutcome renameName(Database& db, const std::vector<std::pair<const char*, 
         db.prepare(QStringLiteral("DELETE FROM \"%1\" WHERE \"%2\" = ?1 COLLATE %3").arg(table, field, collation))
             .bind(1, oldName)
             .run();
-    else
+    if (otherExists && afterMerge)
+        afterMerge(target);
+    if (!otherExists)
         renameIn(db, {{ownTable, ownField}}, oldName, target);
     transaction.commit();
     return otherExists ? RenameOutcome::Merged : RenameOutcome::Renamed;
@@ -393,10 +425,12 @@ RenameOutcome renameName(Database& db, const std::vector<std::pair<const char*, 
 
 } // namespace
 
-RenameOutcome renameCategory(Database& db, const QString& oldName, const QString& newName)
+RenameOutcome renameCategory(Database& db, const QString& oldName, const QString& newName,
+                             std::optional<MonthYear> currentMonth)
 {
     return renameName(db, {{"Dépenses", "Catégorie"}, {"Suivi", "Type dépenses"}}, "Type de dépenses",
-                      "Type dépenses", oldName, newName);
+                      "Type dépenses", oldName, newName,
+                      [&db, currentMonth](const QString& target) { mergeFollowUpRows(db, target, currentMonth); });
 }
 
 RenameOutcome renameMode(Database& db, const QString& oldName, const QString& newName)

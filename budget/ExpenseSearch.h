@@ -1,5 +1,6 @@
 #pragma once
 
+#include "budget/Dates.h"
 #include "budget/Money.h"
 #include "budget/Sqlite.h"
 
@@ -43,7 +44,7 @@ struct SearchStatistics {
     Money total;
     qint64 count = 0;
 
-    // The sum divided by the count, rounded to the cent (halves to even);
+    // The sum divided by the count, rounded to the cent (halves away from zero);
     // zero when nothing was found.
     Money average() const;
 };
@@ -110,8 +111,12 @@ enum class RenameOutcome { Renamed, Merged };
 // Names compare without regard to letter case, whatever the file declares: a
 // new name that differs from the old one only in letter case is a rename; a
 // name that exists already (as a category, or in expenses) is written as it
-// is spelt there, never as typed.
-RenameOutcome renameCategory(Database& db, const QString& oldName, const QString& newName);
+// is spelt there, never as typed. After a merge each month's follow-up holds
+// one row of the category: the rows of a month add their amounts, and the
+// row of `currentMonth`, when given and present, is taken again from the
+// category's planning.
+RenameOutcome renameCategory(Database& db, const QString& oldName, const QString& newName,
+                             std::optional<MonthYear> currentMonth = std::nullopt);
 // The same for a payment mode: the expenses, the categories' last modes and
 // its own row.
 RenameOutcome renameMode(Database& db, const QString& oldName, const QString& newName);

@@ -1,11 +1,14 @@
 #include "budget/Import.h"
 
 #include "budget/BudgetFile.h"
+#include "budget/Schema.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -142,7 +145,7 @@ qint64 copySourceRows(const Database& source, Database& target, ProgressWatch& p
     try {
         rows.emplace(source, select.constData());
     } catch (const DbError& error) {
-        throw ImportSourceRefused(error.description(), true);
+        throw ImportSourceRefused(error.description(), true, isDamageCode(error.code()));
     }
     qint64 count = 0;
     for (;;) {
@@ -152,7 +155,7 @@ qint64 copySourceRows(const Database& source, Database& target, ProgressWatch& p
         } catch (const DbError& error) {
             if (progress.cancelled())
                 throw ImportCancelled();
-            throw ImportSourceRefused(error.description(), true);
+            throw ImportSourceRefused(error.description(), true, true);
         }
         if (!more)
             break;
@@ -169,53 +172,139 @@ qint64 copySourceRows(const Database& source, Database& target, ProgressWatch& p
     return count;
 }
 
+// A stored value as a person reads it in a message: texts as written (a
+// long one cut), no value as "none", the empty text as "empty".
+QString shownValue(const Statement& row, int column)
+{
+    if (row.isNull(column))
+        return QStringLiteral("none");
+    const QString text = row.text(column);
+    if (text.isEmpty())
+        return QStringLiteral("empty");
+    return text.size() > 60 ? text.left(57) + QStringLiteral("...") : text;
+}
+
 // Refuses a source whose expenses a budget does not store: names of 1 to 50
 // characters (store and city may be empty), descriptions up to 255, dates
-// 'YYYY-MM-DD' of the calendar, amounts in whole ten-thousandths.
+// 'YYYY-MM-DD' of the calendar, amounts in whole ten-thousandths. The
+// message names the first such expense by its date, amount and category,
+// and says what is wrong with it.
 void requireStoredForms(const Database& target, const QString& sourcePath)
 {
-    Statement wrong = target.prepare(QStringLiteral(
-        "SELECT seq FROM temp.budgora_import_rows WHERE NOT ("
-        " (c IS NULL OR (typeof(c) = 'text' AND length(c) BETWEEN 1 AND 50))"
-        " AND (d IS NULL OR (typeof(d) = 'text' AND length(d) = 10"
-        "      AND d GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]' AND d >= '0001-01-01'"
-        "      AND date(d, '+0 days') IS d))"
-        " AND (m IS NULL OR typeof(m) = 'integer')"
-        " AND (p IS NULL OR (typeof(p) = 'text' AND length(p) BETWEEN 1 AND 50))"
-        " AND (de IS NULL OR (typeof(de) = 'text' AND length(de) <= 255))"
-        " AND (co IS NULL OR (typeof(co) = 'text' AND length(co) <= 50))"
-        " AND (v IS NULL OR (typeof(v) = 'text' AND length(v) <= 50))"
-        ") ORDER BY seq LIMIT 1"));
-    if (wrong.next())
-        throw ImportSourceRefused(
-            QStringLiteral("Expense number %1 of %2 is not stored as a budget stores its expenses (categories, "
-                           "payment modes, stores and cities of at most 50 characters, descriptions of at most "
-                           "255, dates written YYYY-MM-DD, amounts in whole ten-thousandths).")
-                .arg(wrong.integer(0))
-                .arg(sourcePath),
-            false);
+    const auto name = [](const char* field) {
+        return QStringLiteral("WHEN %1 IS NOT NULL AND typeof(%1) <> 'text' THEN '%1 text' "
+                              "WHEN %1 IS NOT NULL AND length(%1) = 0 THEN '%1 empty' "
+                              "WHEN %1 IS NOT NULL AND length(%1) > 50 THEN '%1 long' ")
+            .arg(QString::fromLatin1(field));
+    };
+    const auto optional = [](const char* field, int size) {
+        return QStringLiteral("WHEN %1 IS NOT NULL AND typeof(%1) <> 'text' THEN '%1 text' "
+                              "WHEN %1 IS NOT NULL AND length(%1) > %2 THEN '%1 long' ")
+            .arg(QString::fromLatin1(field))
+            .arg(size);
+    };
+    Statement wrong = target.prepare(
+        QStringLiteral("SELECT d, m, c, fault FROM (SELECT seq, d, m, c, CASE "
+                       "%1"
+                       "WHEN d IS NOT NULL AND NOT (typeof(d) = 'text' AND length(d) = 10"
+                       "      AND d GLOB '[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]' AND d >= '0001-01-01'"
+                       "      AND date(d, '+0 days') IS d) THEN 'd' "
+                       "WHEN m IS NOT NULL AND typeof(m) <> 'integer' THEN 'm' "
+                       "%2%3%4%5"
+                       "END AS fault FROM temp.budgora_import_rows) WHERE fault IS NOT NULL ORDER BY seq LIMIT 1")
+            .arg(name("c"), name("p"), optional("de", 255), optional("co", 50), optional("v", 50)));
+    if (!wrong.next())
+        return;
+    static const std::pair<const char*, const char*> fields[] = {
+        {"c", "category"}, {"p", "payment mode"}, {"de", "description"}, {"co", "store"}, {"v", "city"}};
+    const QStringList fault = wrong.text(3).split(QLatin1Char(' '));
+    QString problem;
+    if (fault[0] == QLatin1String("d")) {
+        problem = QStringLiteral("its date is not a day of the calendar written YYYY-MM-DD");
+    } else if (fault[0] == QLatin1String("m")) {
+        problem = QStringLiteral("its amount is not a whole number of ten-thousandths");
+    } else {
+        QString field;
+        for (const auto& [shortName, wording] : fields)
+            if (fault[0] == QLatin1String(shortName))
+                field = QString::fromLatin1(wording);
+        const int limit = fault[0] == QLatin1String("de") ? 255 : 50;
+        if (fault.value(1) == QLatin1String("text"))
+            problem = QStringLiteral("its %1 is not a text").arg(field);
+        else if (fault.value(1) == QLatin1String("empty"))
+            problem = QStringLiteral("its %1 is empty").arg(field);
+        else
+            problem = QStringLiteral("its %1 is longer than %2 characters").arg(field).arg(limit);
+    }
+    // An amount stored in whole ten-thousandths is shown as money, any other as written.
+    const QString amount = wrong.isNull(1) || fault[0] == QLatin1String("m")
+        ? shownValue(wrong, 1)
+        : wrong.money(1).toDisplayText(QChar('.'));
+    throw ImportSourceRefused(QStringLiteral("The expense of %1 dated %2, amount %3, category %4, cannot be "
+                                             "imported: %5.")
+                                  .arg(sourcePath, shownValue(wrong, 0), amount, shownValue(wrong, 2), problem),
+                              false);
+}
+
+// The duplicate rule's key of an expense whose fields are named by `field`
+// (given c, d, m, p, de, co or v): dates and amounts exactly, names letter
+// case aside as the program compares them, descriptions exactly; an empty
+// text is no text.
+QStringList duplicateKey(const std::function<QString(const char*)>& field)
+{
+    const QString names = QStringLiteral(" COLLATE ") + QString::fromLatin1(NameCollation);
+    const auto text = [&](const char* name, const QString& collation) {
+        return QStringLiteral("nullif(%1, '')").arg(field(name)) + collation;
+    };
+    return {field("d"),
+            field("m"),
+            text("c", names),
+            text("p", names),
+            text("de", QStringLiteral(" COLLATE BINARY")),
+            text("co", names),
+            text("v", names)};
+}
+
+// "a IS b AND ..." over two keys of the same fields.
+QString sameKey(const QStringList& left, const QStringList& right)
+{
+    QStringList terms;
+    for (int i = 0; i < left.size(); ++i)
+        terms << left[i] + QStringLiteral(" IS ") + right[i];
+    return terms.join(QStringLiteral(" AND "));
 }
 
 // Adds each source row beyond the copies the budget already holds; returns
 // how many were added.
 qint64 addMissingRows(Database& target)
 {
-    // Each distinct source row once, with how often the source and the
-    // budget hold it. Untyped columns compare exactly (BINARY); the budget's
-    // name fields are compared exactly too, and found through the budget's
-    // date and amount index.
-    target.exec(QStringLiteral(
-        "CREATE TEMP TABLE budgora_import_groups AS "
-        "SELECT c, d, m, p, de, co, v, count(*) AS k, 0 AS present FROM temp.budgora_import_rows "
-        "GROUP BY d, m, c, p, de, co, v"));
-    target.exec(QStringLiteral(
-        "UPDATE temp.budgora_import_groups SET present = (SELECT count(*) FROM main.\"Dépenses\" AS t WHERE "
-        "t.\"DateAchat\" IS budgora_import_groups.d AND t.\"Montant\" IS budgora_import_groups.m "
-        "AND t.\"Catégorie\" IS budgora_import_groups.c COLLATE BINARY "
-        "AND t.\"ModePaiement\" IS budgora_import_groups.p COLLATE BINARY "
-        "AND t.\"Description\" IS budgora_import_groups.de COLLATE BINARY "
-        "AND t.\"Commerce\" IS budgora_import_groups.co COLLATE BINARY "
-        "AND t.\"Ville\" IS budgora_import_groups.v COLLATE BINARY)"));
+    const auto prefixed = [](const char* prefix) {
+        return [prefix](const char* name) { return QString::fromLatin1(prefix) + QString::fromLatin1(name); };
+    };
+    const QStringList groupKey = duplicateKey(prefixed("budgora_import_groups."));
+    const QStringList rowKey = duplicateKey(prefixed("r."));
+    const QStringList rowInGroupKey = duplicateKey(prefixed("g."));
+    const QStringList sourceKey = duplicateKey(prefixed(""));
+    const QStringList budgetKey = duplicateKey([](const char* name) {
+        static const std::pair<const char*, const char*> fields[] = {
+            {"c", "Catégorie"}, {"d", "DateAchat"}, {"m", "Montant"}, {"p", "ModePaiement"},
+            {"de", "Description"}, {"co", "Commerce"}, {"v", "Ville"}};
+        for (const auto& [shortName, storedName] : fields)
+            if (qstrcmp(shortName, name) == 0)
+                return QStringLiteral("t.\"%1\"").arg(QString::fromUtf8(storedName));
+        return QString();
+    });
+
+    // Each distinct source row once (by the duplicate rule), with how often
+    // the source and the budget hold it; the budget's rows are found through
+    // its date and amount index.
+    target.exec(QStringLiteral("CREATE TEMP TABLE budgora_import_groups AS "
+                               "SELECT c, d, m, p, de, co, v, count(*) AS k, 0 AS present "
+                               "FROM temp.budgora_import_rows GROUP BY %1")
+                    .arg(sourceKey.join(QStringLiteral(", "))));
+    target.exec(QStringLiteral("UPDATE temp.budgora_import_groups SET present = "
+                               "(SELECT count(*) FROM main.\"Dépenses\" AS t WHERE %1)")
+                    .arg(sameKey(budgetKey, groupKey)));
     target.exec(QStringLiteral("DELETE FROM temp.budgora_import_groups WHERE present >= k"));
     target.exec(
         QStringLiteral("CREATE INDEX temp.budgora_import_groups_key ON budgora_import_groups (d, m, c, p, de, co, v)"));
@@ -226,12 +315,12 @@ qint64 addMissingRows(Database& target)
         "INSERT INTO main.\"Dépenses\" (%1) "
         "SELECT r.c, r.d, r.m, r.p, r.de, r.co, r.v FROM ("
         " SELECT seq, c, d, m, p, de, co, v, "
-        "  row_number() OVER (PARTITION BY c, d, m, p, de, co, v ORDER BY seq) AS occurrence"
+        "  row_number() OVER (PARTITION BY %2 ORDER BY seq) AS occurrence"
         " FROM temp.budgora_import_rows) AS r "
-        "JOIN temp.budgora_import_groups AS g ON g.d IS r.d AND g.m IS r.m AND g.c IS r.c AND g.p IS r.p "
-        " AND g.de IS r.de AND g.co IS r.co AND g.v IS r.v "
+        "JOIN temp.budgora_import_groups AS g ON %3 "
         "WHERE r.occurrence > g.present ORDER BY r.seq")
-                                      .arg(QString::fromUtf8(ExpenseFields)));
+                                      .arg(QString::fromUtf8(ExpenseFields), sourceKey.join(QStringLiteral(", ")),
+                                           sameKey(rowKey, rowInGroupKey)));
     add.run();
     return target.changes();
 }
@@ -270,7 +359,7 @@ ImportResult importExpenses(Database& target, const QString& sourcePath, const s
     try {
         source = openBudgetForReading(sourcePath);
     } catch (const DbError& error) {
-        throw ImportSourceRefused(error.description(), true);
+        throw ImportSourceRefused(error.description(), true, isDamageCode(error.code()));
     }
 
     ProgressWatch progress(keepGoing, {&source, &target});

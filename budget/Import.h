@@ -15,12 +15,16 @@ class ImportSourceRefused : public DbError {
 public:
     // `notABudget`: the file is not a budget at all (or has no expense
     // table); false when it is one whose expenses are out of form.
-    ImportSourceRefused(const QString& description, bool notABudget)
-        : DbError(description), notABudget_(notABudget) {}
+    // `damaged`: a budget whose expenses could not be read; the description
+    // says why.
+    ImportSourceRefused(const QString& description, bool notABudget, bool damaged = false)
+        : DbError(description), notABudget_(notABudget), damaged_(damaged) {}
     bool notABudget() const { return notABudget_; }
+    bool damaged() const { return damaged_; }
 
 private:
     bool notABudget_;
+    bool damaged_;
 };
 
 // The person stopped the import; nothing was changed.

@@ -12,7 +12,7 @@ __extension__ typedef __int128 Int128;
 
 [[noreturn]] void overflow() { throw std::overflow_error("The amount is out of range."); }
 
-std::int64_t divideRoundingHalfAway(Int128 value, std::int64_t divisor)
+std::int64_t divideRoundingHalfAway(Int128 value, Int128 divisor)
 {
     const Int128 half = divisor / 2;
     const Int128 q = value >= 0 ? (value + half) / divisor : (value - half) / divisor;
@@ -73,6 +73,15 @@ std::optional<Money> Money::parse(const QString& text, QChar decimalSeparator)
 Money Money::roundedToCents() const
 {
     return Money(divideRoundingHalfAway(units_, 100) * 100);
+}
+
+Money Money::scaledToCents(std::int64_t multiplier, std::int64_t divisor) const
+{
+    const std::int64_t cents = divideRoundingHalfAway(Int128(units_) * multiplier, Int128(divisor) * 100);
+    std::int64_t units;
+    if (__builtin_mul_overflow(cents, std::int64_t(100), &units))
+        overflow();
+    return Money(units);
 }
 
 QString Money::toPlainText(QChar decimalSeparator) const

@@ -31,6 +31,10 @@ public:
 
     // Rounded to the cent, halves away from zero.
     Money roundedToCents() const;
+    // This amount × multiplier / divisor (divisor > 0), rounded to the cent
+    // as every amount shown or stored with two decimals is: halves away
+    // from zero. Throws std::overflow_error when out of range.
+    Money scaledToCents(std::int64_t multiplier, std::int64_t divisor) const;
 
     // "0.00": at least one digit, two decimals, the given separator, no grouping.
     QString toPlainText(QChar decimalSeparator) const;

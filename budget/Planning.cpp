@@ -1,6 +1,7 @@
 #include "budget/Planning.h"
 
 #include "budget/Dates.h"
+#include "budget/Schema.h"
 
 #include <algorithm>
 #include <set>
@@ -114,10 +115,11 @@ int copySnapshotToPlanning(const Database& db, MonthYear month)
     const QString name = monthName(month.month);
     if (name.isEmpty())
         return 0;
-    // The snapshot row of a category, by the name's own comparison (letter case aside).
+    // The snapshot row of a category, letter case aside whatever the fields declare.
     const QString ofCategory =
-        QStringLiteral("FROM Suivi AS s WHERE s.\"Type dépenses\" = \"Type de dépenses\".\"Type dépenses\" "
-                       "AND s.\"Année\" = ?1 AND s.Mois = ?2 COLLATE NOCASE");
+        QStringLiteral("FROM Suivi AS s WHERE s.\"Type dépenses\" = \"Type de dépenses\".\"Type dépenses\" COLLATE %1 "
+                       "AND s.\"Année\" = ?1 AND s.Mois = ?2 COLLATE NOCASE")
+            .arg(QString::fromLatin1(NameCollation));
     db.prepare(QStringLiteral("UPDATE \"Type de dépenses\" SET (MontAveMois, MontMaxMois) = "
                               "(SELECT s.MontAveMois, s.MontMaxMois %1 ORDER BY s.rowid DESC LIMIT 1) "
                               "WHERE EXISTS (SELECT 1 %1)")
@@ -130,11 +132,13 @@ int copySnapshotToPlanning(const Database& db, MonthYear month)
 std::vector<CategorySpending> monthSpendingByCategory(const Database& db, MonthYear month)
 {
     // A date range on the stored date: the category and date index answers
-    // each sum from the index alone.
-    Statement statement = db.prepare(QStringLiteral(
-        "SELECT t.\"Type dépenses\", (SELECT sum(d.Montant) FROM \"Dépenses\" AS d "
-        "WHERE d.\"Catégorie\" = t.\"Type dépenses\" AND d.DateAchat >= ?1 AND d.DateAchat < ?2) "
-        "FROM \"Type de dépenses\" AS t"));
+    // each sum from the index alone. Names compare letter case aside,
+    // whatever the fields declare.
+    Statement statement = db.prepare(
+        QStringLiteral("SELECT t.\"Type dépenses\", (SELECT sum(d.Montant) FROM \"Dépenses\" AS d "
+                       "WHERE d.\"Catégorie\" = t.\"Type dépenses\" COLLATE %1 AND d.DateAchat >= ?1 "
+                       "AND d.DateAchat < ?2) FROM \"Type de dépenses\" AS t")
+            .arg(QString::fromLatin1(NameCollation)));
     statement.bindAll(firstDay(month), nextMonth(month));
     std::vector<CategorySpending> spending;
     while (statement.next())

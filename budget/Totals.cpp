@@ -1,5 +1,7 @@
 #include "budget/Totals.h"
 
+#include "budget/Schema.h"
+
 namespace budget {
 
 namespace {
@@ -33,8 +35,11 @@ StatusTotals computeStatusTotals(const Database& db, QDate today)
 
 std::optional<Money> categorySpending(const Database& db, const QString& category, QDate from, QDate to)
 {
-    Statement statement = db.prepare(QStringLiteral(
-        "SELECT sum(Montant) FROM \"Dépenses\" WHERE DateAchat >= ?1 AND DateAchat <= ?2 AND \"Catégorie\" = ?3"));
+    // Names compare as the program compares them, whatever the field declares.
+    Statement statement =
+        db.prepare(QStringLiteral("SELECT sum(Montant) FROM \"Dépenses\" WHERE DateAchat >= ?1 AND DateAchat <= ?2 "
+                                  "AND \"Catégorie\" = ?3 COLLATE %1")
+                       .arg(QString::fromLatin1(NameCollation)));
     statement.bindAll(from, to, category);
     statement.next();
     return statement.optionalMoney(0);

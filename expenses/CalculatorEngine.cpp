@@ -1,6 +1,5 @@
 #include "expenses/CalculatorEngine.h"
 
-#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -21,10 +20,8 @@ double RoundToCents(double& amount)
     if (!std::isfinite(scaled) || scaled > double(std::numeric_limits<std::int32_t>::max())
         || scaled < double(std::numeric_limits<std::int32_t>::min()))
         throw std::overflow_error("Overflow: the amount is too large to be rounded to the cent.");
-    const int previous = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double cents = std::nearbyint(scaled);
-    std::fesetround(previous);
+    // Halves away from zero, as every amount is rounded to the cent.
+    const double cents = std::round(scaled);
     amount = cents / 100.0;
     return amount;
 }

@@ -7,7 +7,7 @@
 
 namespace expenses {
 
-// Rounds an amount to the cent, halves going to the even cent, and stores the
+// Rounds an amount to the cent, halves away from zero, and stores the
 // result in `amount`. The amount times 100 must stay within the 32-bit signed
 // range; beyond it std::overflow_error is thrown. Binary noise below a
 // millionth of a cent is ignored, so a shown 1.015 counts as a half.

@@ -141,7 +141,8 @@ void frmRevenus::erase()
     if (model_->rowCount() == 0)
         return;
     if (platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::YesNo,
-                                     DeletionTitle, DeletionQuestion) != platform::Answer::Yes) {
+                                     DeletionTitle, DeletionQuestion, platform::Answer::No)
+        != platform::Answer::Yes) {
         grid_->setFocus();
         return;
     }

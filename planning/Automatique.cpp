@@ -31,13 +31,20 @@ namespace {
 
 const QString Inferior = QStringLiteral("Inferior");
 
-// Fills a month list, the current month left out, and selects its first item.
-void fill(QListWidget* list, const std::vector<budget::MonthYear>& months, budget::MonthYear current)
+bool before(budget::MonthYear a, budget::MonthYear b)
+{
+    return a.year < b.year || (a.year == b.year && a.month < b.month);
+}
+
+// Fills a month list, the current month left out (and, when `pastOnly`,
+// every later month too), and selects its first item.
+void fill(QListWidget* list, const std::vector<budget::MonthYear>& months, budget::MonthYear current,
+          bool pastOnly = false)
 {
     const QSignalBlocker blocker(list);
     list->clear();
     for (const budget::MonthYear month : months)
-        if (month != current)
+        if (month != current && (!pastOnly || before(month, current)))
             list->addItem(monthItem(month));
     if (list->count() > 0)
         list->setCurrentRow(0);
@@ -68,7 +75,8 @@ void Automatique::readMonths()
 {
     const budget::MonthYear current = currentMonth();
     fill(copyMonths_, budget::snapshotMonths(session_.db), current);
-    fill(spendingMonths_, budget::expenseMonths(session_.db), current);
+    // Only a month that is over has a whole month's spending to plan from.
+    fill(spendingMonths_, budget::expenseMonths(session_.db), current, true);
     current_ = current;
     listsBudget_ = session_.budgetPath;
 
@@ -132,7 +140,8 @@ void Automatique::runFromSpending()
 {
     const std::optional<budget::MonthYear> from = selectedMonth(spendingMonths_);
     if (!from) {
-        platform::dialogs().information(this, InformationTitle, NoEarlierMonth);
+        platform::dialogs().information(this, InformationTitle,
+                                        spendingMonths_->count() == 0 ? NoEarlierSpending : NoEarlierMonth);
         return;
     }
     const SpendingPlan plan = spendingPlan();

@@ -1,6 +1,7 @@
 #include "planning/FollowUpLogic.h"
 
 #include "budget/Dates.h"
+#include "budget/Schema.h"
 #include "platform/Services.h"
 
 namespace planning {
@@ -17,18 +18,20 @@ QDate nextMonthStart(MonthYear month) { return firstDay(month).addMonths(1); }
 // `from` up to (not including) parameter `from + 1`, whether the snapshot
 // of the year `from + 2` and month name `from + 3` has its row, and that
 // (first) row's exceeded amount. Each reads an index: category and date for
-// the sum, year and month for the snapshot.
+// the sum, year and month for the snapshot. Names compare as the program
+// compares them (letter case aside), whatever the fields declare.
 QString cellColumns(const QString& category, int from)
 {
+    const QString sameName = category + QStringLiteral(" COLLATE ") + QString::fromLatin1(budget::NameCollation);
     const QString snapshot = QStringLiteral("FROM Suivi AS s WHERE s.\"Type dépenses\" = %1 AND s.\"Année\" = ?%2 "
                                             "AND s.Mois = ?%3 COLLATE NOCASE")
-                                 .arg(category)
+                                 .arg(sameName)
                                  .arg(from + 2)
                                  .arg(from + 3);
     return QStringLiteral("(SELECT sum(d.Montant) FROM \"Dépenses\" AS d WHERE d.\"Catégorie\" = %1 "
                           "AND d.DateAchat >= ?%2 AND d.DateAchat < ?%3), "
                           "EXISTS (SELECT 1 %4), (SELECT s.MontMaxMois %4 ORDER BY s.rowid LIMIT 1)")
-        .arg(category)
+        .arg(sameName)
         .arg(from)
         .arg(from + 1)
         .arg(snapshot);
@@ -52,18 +55,22 @@ FollowUpCell readCell(const budget::Statement& statement, int column)
 
 std::vector<FollowUpRow> followUpRows(const budget::Database& db, const MonthWindow& months)
 {
-    // The distinct categories leap through the category index, one seek
-    // each, in the order of the field's own collation.
+    // The distinct categories, letter case aside, leap through the category
+    // index (on the program's budgets it has the names' collation), one seek
+    // each. Spellings that differ only in letter case are one row, shown as
+    // the category spells itself in "Type de dépenses".
     QStringList columns;
     for (int i = 0; i < 4; ++i)
         columns << cellColumns(QStringLiteral("names.name"), 4 * i + 1);
     budget::Statement statement = db.prepare(
         QStringLiteral("WITH RECURSIVE names(n, name) AS ("
-                       "SELECT 0, (SELECT min(\"Catégorie\") FROM \"Dépenses\") "
-                       "UNION ALL SELECT n + 1, (SELECT min(d.\"Catégorie\") FROM \"Dépenses\" AS d "
-                       "WHERE d.\"Catégorie\" > names.name) FROM names WHERE names.name IS NOT NULL) "
-                       "SELECT names.name, %1 FROM names WHERE names.name IS NOT NULL ORDER BY n")
-            .arg(columns.join(QStringLiteral(", "))));
+                       "SELECT 0, (SELECT min(\"Catégorie\" COLLATE %2) FROM \"Dépenses\") "
+                       "UNION ALL SELECT n + 1, (SELECT min(d.\"Catégorie\" COLLATE %2) FROM \"Dépenses\" AS d "
+                       "WHERE d.\"Catégorie\" > names.name COLLATE %2) FROM names WHERE names.name IS NOT NULL) "
+                       "SELECT coalesce((SELECT t.\"Type dépenses\" FROM \"Type de dépenses\" AS t "
+                       "WHERE t.\"Type dépenses\" = names.name COLLATE %2 ORDER BY t.rowid LIMIT 1), names.name), "
+                       "%1 FROM names WHERE names.name IS NOT NULL ORDER BY n")
+            .arg(columns.join(QStringLiteral(", ")), QString::fromLatin1(budget::NameCollation)));
     for (int i = 0; i < 4; ++i)
         bindMonth(statement, 4 * i + 1, months[std::size_t(i)]);
     std::vector<FollowUpRow> rows;

@@ -165,6 +165,11 @@ void Planification::save()
     if (!current.isValid())
         return; // no category: nothing to save
     const budget::PlanningRow row = frameRow(model_->planningRow(current.row()));
+    for (const auto& [box, empty] : {std::pair{warning_, WarningAmountEmpty}, std::pair{exceeded_, ExceededAmountEmpty}})
+        if (box->text().trimmed().isEmpty()) {
+            platform::dialogs().information(this, InformationTitle, empty);
+            return;
+        }
     if (!row.warningAmount || !row.exceededAmount || *row.warningAmount > *row.exceededAmount) {
         platform::dialogs().information(this, InformationTitle, WarningAboveExceeded);
         return;

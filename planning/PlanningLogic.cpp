@@ -12,23 +12,6 @@ namespace planning {
 
 namespace {
 
-__extension__ typedef __int128 Int128;
-
-// value / divisor rounded to the nearest integer, halves to the even one.
-Int128 divideHalfToEven(Int128 value, Int128 divisor)
-{
-    Int128 quotient = value / divisor;
-    Int128 remainder = value % divisor;
-    if (remainder < 0) { // floor division
-        remainder += divisor;
-        --quotient;
-    }
-    const Int128 twice = 2 * remainder;
-    if (twice > divisor || (twice == divisor && quotient % 2 != 0))
-        ++quotient;
-    return quotient;
-}
-
 void writeSnapshot(budget::Database& db, budget::MonthYear month) { budget::writePlanningSnapshot(db, month); }
 
 } // namespace
@@ -76,12 +59,13 @@ bool spendingPlanAccepted(const SpendingPlan& plan)
 budget::Money adjustedAmount(budget::Money total, int percent, Direction direction)
 {
     const int factor = direction == Direction::Higher ? 100 + percent : 100 - percent;
-    // total (ten-thousandths) × factor / 100, in cents: / 10000.
-    const Int128 cents = divideHalfToEven(Int128(total.units()) * factor, 10000);
+    const budget::Money adjusted = total.scaledToCents(factor, 100);
+    // The planning keeps to amounts whose cents stay within a ten-thousandth of the range.
+    const std::int64_t cents = adjusted.units() / 100;
     if (cents > std::numeric_limits<std::int64_t>::max() / budget::Money::Scale ||
         cents < std::numeric_limits<std::int64_t>::min() / budget::Money::Scale)
         throw std::overflow_error("The amount is out of range.");
-    return budget::Money::fromCents(std::int64_t(cents));
+    return adjusted;
 }
 
 PlannedAmounts plannedFromSpending(std::optional<budget::Money> total, const SpendingPlan& plan)

@@ -42,7 +42,7 @@ struct SpendingPlan {
 // never. Percentages outside 0 to 100 are refused.
 bool spendingPlanAccepted(const SpendingPlan& plan);
 
-// `total` raised or lowered by `percent`, rounded to the cent, halves to even.
+// `total` raised or lowered by `percent`, rounded to the cent, halves away from zero.
 budget::Money adjustedAmount(budget::Money total, int percent, Direction direction);
 
 struct PlannedAmounts {

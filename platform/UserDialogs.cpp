@@ -37,7 +37,7 @@ private:
 } // namespace
 
 std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, MessageIcon icon, MessageButtons buttons,
-                                            const QString& title, const QString& text)
+                                            const QString& title, const QString& text, Answer defaultAnswer)
 {
     static const QMessageBox::Icon icons[] = {QMessageBox::NoIcon, QMessageBox::Information, QMessageBox::Question,
                                               QMessageBox::Warning, QMessageBox::Critical};
@@ -46,7 +46,7 @@ std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, MessageIcon icon, M
     box->setText(text);
     if (buttons == MessageButtons::YesNo) {
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box->setDefaultButton(QMessageBox::Yes);
+        box->setDefaultButton(defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes);
     } else {
         box->setStandardButtons(QMessageBox::Ok);
     }
@@ -69,10 +69,10 @@ std::unique_ptr<QInputDialog> makePromptDialog(QWidget* parent, const QString& m
 }
 
 Answer QtUserDialogs::message(QWidget* parent, MessageIcon icon, MessageButtons buttons, const QString& title,
-                              const QString& text)
+                              const QString& text, Answer defaultAnswer)
 {
     const FocusReturn focus;
-    const std::unique_ptr<QMessageBox> box = makeMessageBox(parent, icon, buttons, title, text);
+    const std::unique_ptr<QMessageBox> box = makeMessageBox(parent, icon, buttons, title, text, defaultAnswer);
     const int pressed = box->exec();
     if (buttons == MessageButtons::YesNo)
         return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;

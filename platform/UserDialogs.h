@@ -29,8 +29,10 @@ class UserDialogs {
 public:
     virtual ~UserDialogs() = default;
 
+    // `defaultAnswer` is the button that Enter presses in a Yes/No question:
+    // No where the answer Yes destroys something for good.
     virtual Answer message(QWidget* parent, MessageIcon icon, MessageButtons buttons, const QString& title,
-                           const QString& text) = 0;
+                           const QString& text, Answer defaultAnswer = Answer::Yes) = 0;
     // The prompt dialog: cancel answers the empty text.
     virtual QString prompt(QWidget* parent, const QString& message, const QString& title,
                            const QString& proposedAnswer) = 0;
@@ -57,14 +59,15 @@ public:
 // run. Names, paths and texts from a budget are shown as they are written:
 // every text is plain text, never read as markup.
 std::unique_ptr<QMessageBox> makeMessageBox(QWidget* parent, MessageIcon icon, MessageButtons buttons,
-                                            const QString& title, const QString& text);
+                                            const QString& title, const QString& text,
+                                            Answer defaultAnswer = Answer::Yes);
 std::unique_ptr<QInputDialog> makePromptDialog(QWidget* parent, const QString& message, const QString& title,
                                                const QString& proposedAnswer);
 
 class QtUserDialogs final : public UserDialogs {
 public:
     Answer message(QWidget* parent, MessageIcon icon, MessageButtons buttons, const QString& title,
-                   const QString& text) override;
+                   const QString& text, Answer defaultAnswer = Answer::Yes) override;
     QString prompt(QWidget* parent, const QString& message, const QString& title,
                    const QString& proposedAnswer) override;
     QString openFile(QWidget* parent, const FileDialogRequest& request) override;

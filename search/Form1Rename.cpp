@@ -91,7 +91,8 @@ void Form1::listClicked(QListWidget* list, QListWidgetItem* item)
     }
     try {
         if (category)
-            budget::renameCategory(session_.db, oldName, answer);
+            budget::renameCategory(session_.db, oldName, answer,
+                                   budget::MonthYear{platform::today().month(), platform::today().year()});
         else
             budget::renameMode(session_.db, oldName, answer);
     } catch (const std::exception& error) {

@@ -45,7 +45,8 @@ void Form3::EraseActiveExpense()
     if (platform::dialogs().message(this, platform::MessageIcon::Information, platform::MessageButtons::YesNo,
                                     QStringLiteral("Erase an expense"),
                                     QStringLiteral("Do you really want to erase this expense? It will be "
-                                                   "unretrievable."))
+                                                   "unretrievable."),
+                                    platform::Answer::No)
         != platform::Answer::Yes) {
         focusGrid();
         return;

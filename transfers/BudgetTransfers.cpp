@@ -112,7 +112,9 @@ void Exporter(platform::Workspace& workspace, platform::Session& session, std::c
         } catch (const budget::ImportSourceRefused& refused) {
             busy.reset();
             QString text = QString::fromLatin1(budget::NotABudgetMessage);
-            if (!refused.notABudget())
+            if (refused.damaged())
+                text += QLatin1Char('\n') + refused.description();
+            else if (!refused.notABudget())
                 text += QStringLiteral("\n\n") + refused.description();
             platform::dialogs().information(owner, InformationTitle, text);
             return;

@@ -520,6 +520,7 @@ TEST_F(SearchWindowTest, ErasingAsksFirst)
     env.dialogs.answers = {platform::Answer::No};
     trigger(*main, "EffacerDep");
     EXPECT_EQ(env.dialogs.last()->title, "Erase an expense");
+    EXPECT_EQ(env.dialogs.last()->defaultAnswer, platform::Answer::No); // Enter keeps the expense
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM \"Dépenses\"")), 4);
     EXPECT_TRUE(grid()->hasFocus());
 

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace budget;
@@ -103,6 +104,23 @@ TEST_F(BudgetCopyTest, TheCopyReplacesAnOlderOneAndTheBudgetStaysOpen)
     writeBudgetCopy(db, disk, QStringLiteral("My budget.bgd"));
     EXPECT_EQ(expenseCount(openBudgetForReading(written)), 3001);
     EXPECT_EQ(filesIn(disk), QStringList{QStringLiteral("My budget.bgd")});
+}
+
+// The copy has the budget's access rights, whatever an older copy had.
+TEST_F(BudgetCopyTest, TheCopyKeepsTheBudgetsMode)
+{
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    QDir().mkpath(disk);
+    putOlderCopy(disk);
+    const QString copy = QDir(disk).filePath(QStringLiteral("My budget.bgd"));
+    ASSERT_EQ(::chmod(QFile::encodeName(copy).constData(), 0600), 0);
+    for (const mode_t mode : {mode_t(0644), mode_t(0640), mode_t(0600)}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(budgetPath).constData(), mode), 0);
+        writeBudgetCopy(db, disk, QStringLiteral("My budget.bgd"));
+        struct stat written {};
+        ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &written), 0);
+        EXPECT_EQ(written.st_mode & 0777, mode) << std::oct << mode;
+    }
 }
 
 TEST_F(BudgetCopyTest, AMissingOrSelfDestinationIsRefused)

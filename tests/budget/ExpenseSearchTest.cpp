@@ -143,7 +143,7 @@ TEST_F(ExpenseSearchTest, KeywordsWithWildcardsQuotesAndLongTextsAreJustText)
     }
 }
 
-TEST(SearchStatistics, AreExactAndTheAverageRoundsHalvesToEven)
+TEST(SearchStatistics, AreExactAndTheAverageRoundsHalvesAwayFromZero)
 {
     const struct {
         std::vector<qint64> cents;
@@ -151,8 +151,9 @@ TEST(SearchStatistics, AreExactAndTheAverageRoundsHalvesToEven)
     } cases[] = {
         {{1000, 250, 750}, 250, 1000, 667, 2000},
         {{500}, 500, 500, 500, 500},
-        {{1, 2}, 1, 2, 2, 3},   // 1.5 cents: to the even 2
-        {{1, 4}, 1, 4, 2, 5},   // 2.5 cents: to the even 2
+        {{1, 2}, 1, 2, 2, 3},   // 1.5 cents: up to 2
+        {{1, 4}, 1, 4, 3, 5},   // 2.5 cents: up to 3
+        {{-1, -4}, -4, -1, -3, -5}, // -2.5 cents: down to -3
         {{10, 10, 10}, 10, 10, 10, 30},
     };
     for (const auto& c : cases) {
@@ -325,7 +326,7 @@ TEST_F(RenameTest, MergesIntoAnExistingCategory)
     EXPECT_EQ(renameCategory(db, QStringLiteral("Food"), QStringLiteral("rent")), RenameOutcome::Merged);
     EXPECT_EQ(expensesOf(QStringLiteral("rent")), 0);
     EXPECT_EQ(expensesOf(QStringLiteral("Rent")), 5);
-    EXPECT_EQ(snapshotRowsOf(QStringLiteral("Rent")), 2); // not combined with Rent's own row
+    EXPECT_EQ(snapshotRowsOf(QStringLiteral("Rent")), 1); // combined with Rent's own row
     EXPECT_FALSE(findCategory(db, QStringLiteral("Food")));
     const std::optional<CategoryRow> rent = findCategory(db, QStringLiteral("Rent"));
     ASSERT_TRUE(rent);
@@ -458,6 +459,34 @@ TEST_F(StoredFormsTest, AMergeWritesTheExistingSpelling)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"Dépenses\" WHERE \"Catégorie\" = 'Gifts'")), 6);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM \"Type de dépenses\" WHERE \"Type dépenses\" = 'Gifts'")),
               1);
+}
+
+// A merge leaves one follow-up row of the category in each month: earlier
+// months add the amounts up, the current month takes the planning again.
+TEST_F(StoredFormsTest, AMergeKeepsOneFollowUpRowPerMonth)
+{
+    db.exec(QStringLiteral(
+        "UPDATE \"Type de dépenses\" SET MontAveMois = 500000, MontMaxMois = 1000000 WHERE \"Type dépenses\" = 'Food';"
+        "INSERT INTO Suivi VALUES ('Food', 2024, 'MARCH', 500000, 1000000), ('FOOD', 2024, 'february', 10000, 200000),"
+        " ('Rent', 2024, 'FEBRUARY', NULL, 50000), ('Rent', 2024, 'JANUARY', NULL, NULL),"
+        " ('food', 2024, 'JANUARY', NULL, NULL), ('Food', 2023, 'DECEMBER', NULL, 70000);"));
+    addExpenses({{"Food", "Cash"}, {"Rent", "Cash"}});
+    EXPECT_EQ(renameCategory(db, QStringLiteral("Food"), QStringLiteral("rent"), MonthYear{3, 2024}),
+              RenameOutcome::Merged);
+    Statement rows = db.prepare(QStringLiteral("SELECT \"Type dépenses\", \"Année\", Mois, MontAveMois, MontMaxMois "
+                                               "FROM Suivi ORDER BY \"Année\", rowid"));
+    QStringList shown;
+    while (rows.next()) {
+        QStringList fields;
+        for (int i = 0; i < 5; ++i)
+            fields << rows.optionalText(i).value_or(QStringLiteral("-"));
+        shown << fields.join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(shown, (QStringList{"Rent|2023|DECEMBER|-|70000", "Rent|2024|february|10000|250000",
+                                  "Rent|2024|JANUARY|-|-", "Rent|2024|MARCH|0|0"}));
+    ExpenseQuery rent;
+    rent.categories = {QStringLiteral("Rent")};
+    EXPECT_EQ(runExpenseSearch(db, rent).statistics.total, Money::fromCents(300));
 }
 
 TEST_F(StoredFormsTest, TextsSortInReadingOrder)

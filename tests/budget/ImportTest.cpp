@@ -50,8 +50,11 @@ void PrintTo(const Row& row, std::ostream* out) { *out << row.key(); }
 
 const Row Bus{"Transport", "2026-03-02", 25000, "Cash", std::nullopt, std::nullopt, std::nullopt};
 const Row Food{"Food", "2026-03-03", 1234500, "Card", "weekly", "Market", "Lyon"};
-const Row FoodUpper{"FOOD", "2026-03-03", 1234500, "Card", "weekly", "Market", "Lyon"}; // another row: exact names
+const Row FoodUpper{"FOOD", "2026-03-03", 1234500, "Card", "weekly", "Market", "Lyon"}; // the same names
+const Row FoodOtherCase{"food", "2026-03-03", 1234500, "CARD", "weekly", "MARKET", "lyon"};
+const Row FoodOtherDescription{"Food", "2026-03-03", 1234500, "Card", "Weekly", "Market", "Lyon"};
 const Row Empty{"Food", std::nullopt, std::nullopt, "Card", QString(), QString(), std::nullopt};
+const Row EmptyAsNull{"Food", std::nullopt, std::nullopt, "Card", std::nullopt, std::nullopt, QString()};
 const Row Rent{"Home", "2026-03-01", 8000000, "Transfer", "rent", std::nullopt, "Lyon"};
 
 void insertRows(Database& db, const std::vector<Row>& rows)
@@ -152,7 +155,9 @@ TEST_F(ImportTest, AddsEachSourceRowBeyondTheCopiesAlreadyPresent)
         {"k = j: nothing", {Bus, Bus, Food}, {Bus, Food, Bus}, {}},
         {"k < j: the budget's own repeats stay", {Bus, Bus, Bus}, {Bus}, {}},
         {"Null equals Null", {Empty}, {Empty, Empty, Rent}, {Empty, Rent}},
-        {"names compared exactly as stored", {Food}, {FoodUpper, Food}, {FoodUpper}},
+        {"names compared letter case aside", {Food}, {FoodUpper, FoodOtherCase, Food}, {FoodOtherCase, Food}},
+        {"descriptions compared exactly", {Food}, {FoodOtherDescription}, {FoodOtherDescription}},
+        {"an empty text is no text", {Empty}, {EmptyAsNull, EmptyAsNull}, {EmptyAsNull}},
         {"empty source", {Bus, Bus}, {}, {}},
         {"empty budget", {}, {Rent, Bus, Rent}, {Rent, Bus, Rent}},
     };
@@ -231,6 +236,11 @@ TEST_F(ImportTest, SourcesThatAreNotBudgetsAreRefusedAndNothingChanges)
             ADD_FAILURE() << "imported";
         } catch (const ImportSourceRefused& error) {
             EXPECT_TRUE(error.notABudget()) << error.description().toStdString();
+            // Only a budget whose pages cannot be read has a reason to tell.
+            EXPECT_EQ(error.damaged(), source.path == damaged) << error.description().toStdString();
+            if (error.damaged()) {
+                EXPECT_FALSE(error.description().isEmpty());
+            }
         }
         EXPECT_EQ(contentOf(target), before);
         EXPECT_FALSE(target.isDamaged());
@@ -261,24 +271,37 @@ TEST_F(ImportTest, ExpensesOutOfFormAreRefusedAndOddButValidOnesImported)
     const QByteArray longName = "'" + QByteArray(51, 'x') + "'";
     const QByteArray valid = "INSERT INTO \"Dépenses\" VALUES ('Food', '2026-01-01', 100, 'Cash', NULL, NULL, NULL);";
 
+    // Each refusal names the first expense out of form as a person sees it, and what is wrong with it.
+    const QString x51(51, QLatin1Char('x'));
     const struct {
         const char* name;
         QString path;
+        QString refusal; // after the source's path
     } outOfForm[] = {
         {"a category of 51 characters",
-         foreign("long.bgd", valid + "INSERT INTO \"Dépenses\" VALUES (" + longName + ", '2026-01-01', 1, 'Cash', NULL, NULL, NULL)")},
+         foreign("long.bgd", valid + "INSERT INTO \"Dépenses\" VALUES (" + longName + ", '2026-01-01', 1, 'Cash', NULL, NULL, NULL)"),
+         " dated 2026-01-01, amount 0.00$, category " + x51 + ", cannot be imported: its category is longer than 50 characters."},
         {"a mode of 51 characters",
-         foreign("longmode.bgd", "INSERT INTO \"Dépenses\" VALUES ('Food', '2026-01-01', 1, " + longName + ", NULL, NULL, NULL)")},
+         foreign("longmode.bgd", "INSERT INTO \"Dépenses\" VALUES ('Food', '2026-01-01', 1, " + longName + ", NULL, NULL, NULL)"),
+         " dated 2026-01-01, amount 0.00$, category Food, cannot be imported: its payment mode is longer than 50 characters."},
         {"a day that is not on the calendar",
-         foreign("day.bgd", "INSERT INTO \"Dépenses\" VALUES ('Food', '2026-02-30', 1, 'Cash', NULL, NULL, NULL)")},
+         foreign("day.bgd", "INSERT INTO \"Dépenses\" VALUES ('Food', '2026-02-30', 1, 'Cash', NULL, NULL, NULL)"),
+         " dated 2026-02-30, amount 0.00$, category Food, cannot be imported: its date is not a day of the calendar written YYYY-MM-DD."},
         {"a date in another form",
-         foreign("form.bgd", "INSERT INTO \"Dépenses\" VALUES ('Food', '3/2/2026', 1, 'Cash', NULL, NULL, NULL)")},
+         foreign("form.bgd", "INSERT INTO \"Dépenses\" VALUES ('Food', '3/2/2026', 123400, 'Cash', NULL, NULL, NULL)"),
+         " dated 3/2/2026, amount 12.34$, category Food, cannot be imported: its date is not a day of the calendar written YYYY-MM-DD."},
         {"an amount with a fraction",
-         foreign("real.bgd", "INSERT INTO \"Dépenses\" VALUES ('Food', '2026-01-01', 1.5, 'Cash', NULL, NULL, NULL)")},
+         foreign("real.bgd", "INSERT INTO \"Dépenses\" VALUES ('Food', '2026-01-01', 1.5, 'Cash', NULL, NULL, NULL)"),
+         " dated 2026-01-01, amount 1.5, category Food, cannot be imported: its amount is not a whole number of ten-thousandths."},
         {"an amount as text",
-         foreign("text.bgd", "INSERT INTO \"Dépenses\" VALUES ('Food', '2026-01-01', '12', 'Cash', NULL, NULL, NULL)")},
+         foreign("text.bgd", "INSERT INTO \"Dépenses\" VALUES ('Food', '2026-01-01', '12', 'Cash', NULL, NULL, NULL)"),
+         " dated 2026-01-01, amount 12, category Food, cannot be imported: its amount is not a whole number of ten-thousandths."},
         {"an empty category",
-         foreign("empty.bgd", "INSERT INTO \"Dépenses\" VALUES ('', '2026-01-01', 1, 'Cash', NULL, NULL, NULL)")},
+         foreign("empty.bgd", "INSERT INTO \"Dépenses\" VALUES ('', NULL, 1, 'Cash', NULL, NULL, NULL)"),
+         " dated none, amount 0.00$, category empty, cannot be imported: its category is empty."},
+        {"a store that is not a text",
+         foreign("store.bgd", "INSERT INTO \"Dépenses\" VALUES ('Food', '2026-01-01', 10000, 'Cash', NULL, x'00', NULL)"),
+         " dated 2026-01-01, amount 1.00$, category Food, cannot be imported: its store is not a text."},
     };
     for (const auto& source : outOfForm) {
         SCOPED_TRACE(source.name);
@@ -287,7 +310,7 @@ TEST_F(ImportTest, ExpensesOutOfFormAreRefusedAndOddButValidOnesImported)
             ADD_FAILURE() << "imported";
         } catch (const ImportSourceRefused& error) {
             EXPECT_FALSE(error.notABudget());
-            EXPECT_TRUE(error.description().contains(source.path));
+            EXPECT_EQ(error.description(), "The expense of " + source.path + source.refusal);
         }
         EXPECT_EQ(contentOf(target), before);
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+
 using budget::Money;
 
 TEST(Money, DisplayPatterns)
@@ -13,6 +16,7 @@ TEST(Money, DisplayPatterns)
         {-3.456, '.', "-3.46", "-3.46$"},
         {12.5, ',', "12,50", "12,50$"},
         {0.005, '.', "0.01", "0.01$"},
+        {-0.005, '.', "-0.01", "-0.01$"},
         {-0.004, '.', "0.00", "0.00$"},
     };
     for (const Case& c : cases) {
@@ -44,4 +48,24 @@ TEST(Money, ExactArithmeticAndShortText)
     EXPECT_EQ(Money::parse("17.50").value().toShortText(','), "17,5");
     EXPECT_EQ(Money::fromUnits(-33333).toShortText('.'), "-3.3333");
     EXPECT_THROW(Money::fromUnits(INT64_MAX) + Money::fromUnits(1), std::overflow_error);
+}
+
+// Every amount rounded to the cent rounds halves away from zero.
+TEST(Money, ScaledToCentsRoundsHalvesAwayFromZero)
+{
+    struct Case { const char* amount; std::int64_t multiplier, divisor; const char* rounded; };
+    const Case cases[] = {
+        {"0.15", 70, 100, "0.11"},   // 0.105
+        {"-0.15", 70, 100, "-0.11"}, // -0.105
+        {"0.05", 1, 2, "0.03"},      // 0.025
+        {"0.07", 1, 2, "0.04"},      // 0.035
+        {"0.0049", 1, 1, "0"},
+        {"0.005", 1, 1, "0.01"},
+        {"10", 1, 3, "3.33"},
+        {"200.01", 70, 100, "140.01"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Money::parse(c.amount)->scaledToCents(c.multiplier, c.divisor), Money::parse(c.rounded).value())
+            << c.amount << " * " << c.multiplier << " / " << c.divisor;
+    EXPECT_THROW(Money::fromUnits(std::numeric_limits<std::int64_t>::max()).scaledToCents(2, 1), std::overflow_error);
 }

@@ -50,7 +50,7 @@ TEST(Calculator, Sequences)
         {"5-8E", '.', Outcome::Accepted, "3.00"},
         {"E", '.', Outcome::Accepted, "0.00"},
         {"2.5*1.25+", '.', Outcome::Continue, "3.125"},
-        {"2.5*1.25E", '.', Outcome::Accepted, "3.12"},
+        {"2.5*1.25E", '.', Outcome::Accepted, "3.13"}, // the half cent away from zero
         {"2.5*1.3E", '.', Outcome::Accepted, "3.25"},
         // A number holds one separator; one typed first starts it as 0.
         {"1.2.3", '.', Outcome::Continue, "1.23"},
@@ -118,11 +118,11 @@ TEST(Calculator, StateFlags)
     EXPECT_EQ(engine.display(), "3.");
 }
 
-TEST(Calculator, RoundToCentsHalvesToEven)
+TEST(Calculator, RoundToCentsHalvesAwayFromZero)
 {
     struct Case { double in; double out; };
-    for (const Case& c : {Case{3.125, 3.12}, Case{3.135, 3.14}, Case{1.015, 1.02}, Case{0.005, 0.0},
-                          Case{0.015, 0.02}, Case{-2.345, -2.34}, Case{3.3333333333, 3.33},
+    for (const Case& c : {Case{3.125, 3.13}, Case{3.135, 3.14}, Case{1.015, 1.02}, Case{0.005, 0.01},
+                          Case{0.015, 0.02}, Case{-2.345, -2.35}, Case{3.3333333333, 3.33},
                           Case{21474836.47, 21474836.47}}) {
         double value = c.in;
         EXPECT_DOUBLE_EQ(expenses::RoundToCents(value), c.out) << c.in;

@@ -62,6 +62,25 @@ TEST_F(PlanningCheckTest, SumsTheCurrentMonthUpToToday)
     EXPECT_EQ(check()->planned, "Amount planned for the current category : 100.00$");
 }
 
+// A budget as plain sqlite3 writes it: its name fields compare bytes, yet
+// an expense of "food" counts for Food.
+TEST_F(PlanningCheckTest, PlainStoredFormsCountTheCategoryInAnyLetterCase)
+{
+    testing_support::openStoredFormBudget(
+        session, appDir.file(QStringLiteral("plain.bgd")),
+        "INSERT INTO \"Type de dépenses\" (\"Type dépenses\", MontAveMois, MontMaxMois) VALUES ('Food', 0, 1000000);"
+        "INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement) VALUES "
+        "('Food', '2026-03-01', 1000000, 'Cash'), ('food', '2026-03-05', 12300, 'Cash'), "
+        "('Food', '2026-03-15', 100, 'Cash');");
+    for (const char* category : {"Food", "FOOD"}) {
+        const std::optional<expenses::PlanningMessage> shown =
+            expenses::planningMessage(db(), QString::fromLatin1(category), clock.day, '.');
+        ASSERT_TRUE(shown.has_value()) << category;
+        EXPECT_EQ(shown->verdict, PlanningVerdict::Exceeded);
+        EXPECT_EQ(shown->realised, "Amount realised for the current category : 101.24$");
+    }
+}
+
 TEST_F(PlanningCheckTest, NoExpenseThisMonthGivesNothing)
 {
     addExpense("Food", QDate(2026, 2, 10), "500");

@@ -86,21 +86,11 @@ void freeForm(const std::uint8_t* data, std::size_t size, QChar separator)
     }
 }
 
-// Half away from zero, as money rounds its products.
+// Half away from zero, as money rounds its products and the calculator its
+// result to the cent.
 Int128 divideHalfAway(Int128 value, Int128 divisor)
 {
     return value >= 0 ? (value + divisor / 2) / divisor : (value - divisor / 2) / divisor;
-}
-
-// Half to even, as the calculator rounds its result to the cent.
-Int128 divideHalfEven(Int128 value, Int128 divisor)
-{
-    const Int128 magnitude = value < 0 ? -value : value;
-    Int128 q = magnitude / divisor;
-    const Int128 r = magnitude % divisor;
-    if (2 * r > divisor || (2 * r == divisor && q % 2 == 1))
-        ++q;
-    return value < 0 ? -q : q;
 }
 
 QString centsText(Int128 cents, QChar separator)
@@ -175,7 +165,7 @@ void sums(FuzzedDataProvider& in, QChar separator)
         FUZZ_REQUIRE(outcome == Outcome::Failed, seen);
         return;
     }
-    // Rounded to the cent, halves to even, within the 32-bit range of
+    // Rounded to the cent, halves away from zero, within the 32-bit range of
     // cents; then the sign is dropped.
     if (*value > Int128(std::numeric_limits<std::int32_t>::max()) * 100
         || *value < Int128(std::numeric_limits<std::int32_t>::min()) * 100) {
@@ -183,7 +173,7 @@ void sums(FuzzedDataProvider& in, QChar separator)
         return;
     }
     const Int128 magnitude = *value < 0 ? -*value : *value;
-    const QString expected = centsText(divideHalfEven(magnitude, 100), separator);
+    const QString expected = centsText(divideHalfAway(magnitude, 100), separator);
     if (expected.size() > 9) {
         FUZZ_REQUIRE(outcome == Outcome::TooLarge, seen);
         return;

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -283,6 +284,7 @@ TEST_F(IncomeWindowTest, DeleteAsksFirstAndHonoursBothAnswers)
     EXPECT_EQ(dialogs.last()->title, "Deletion of an income");
     EXPECT_EQ(dialogs.last()->text, "Do you really want to erase this income? It will be unretrievable. ");
     EXPECT_EQ(dialogs.last()->buttons, platform::MessageButtons::YesNo);
+    EXPECT_EQ(dialogs.last()->defaultAnswer, platform::Answer::No); // Enter keeps the income
     EXPECT_EQ(storedCount(), 2);
     EXPECT_EQ(workspace.count(QStringLiteral("discardFollowUp")), 0);
 
@@ -317,3 +319,15 @@ TEST_F(IncomeWindowTest, AReadOnlyBudgetReportsTheFailedSaveAndDelete)
 }
 
 } // namespace
+
+// The question box presses the default answer it is given on Enter.
+TEST(QuestionBox, TheDefaultButtonIsTheDefaultAnswer)
+{
+    for (const auto& [answer, button] : {std::pair{platform::Answer::No, QMessageBox::No},
+                                         std::pair{platform::Answer::Yes, QMessageBox::Yes}}) {
+        const auto box = platform::makeMessageBox(nullptr, platform::MessageIcon::Question,
+                                                  platform::MessageButtons::YesNo, QStringLiteral("Deletion"),
+                                                  QStringLiteral("Erase?"), answer);
+        EXPECT_EQ(box->defaultButton(), box->button(button));
+    }
+}

@@ -314,6 +314,36 @@ TEST_F(AutomatiqueTest, ABudgetWithNothingEarlierOffersNoMonth)
     EXPECT_EQ(planning(), QStringList{"Food|10000|20000"});
 }
 
+// Only months that are over are offered to plan from their expenses.
+TEST_F(AutomatiqueTest, OnlyEarlierMonthsOfExpensesAreOffered)
+{
+    clock.day = QDate(2024, 1, 20);
+    addCategory("Food", "1", "2");
+    addExpense("Food", QDate(2024, 6, 3), "5");
+    addExpense("Food", QDate(2024, 2, 1), "5");
+    addExpense("Food", QDate(2024, 1, 2), "5");
+    addExpense("Food", QDate(2023, 12, 31), "5");
+    open();
+    EXPECT_EQ(items(list2), QStringList{"DECEMBER 2023"});
+}
+
+TEST_F(AutomatiqueTest, WithoutAnEarlierMonthOfExpensesTheWayFromExpensesSaysSo)
+{
+    clock.day = QDate(2024, 1, 20);
+    addCategory("Food", "1", "2");
+    addExpense("Food", QDate(2024, 6, 3), "5");
+    addExpense("Food", QDate(2024, 1, 2), "5");
+    addSnapshot("Food", "DECEMBER", 2023, "1", "2");
+    open();
+    EXPECT_EQ(list2->count(), 0);
+    child<QComboBox>("Combo1_0")->setFocus(); // the way from the expenses
+    clickActivate();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.last()->text,
+              "There is no earlier month with expenses. Thus, you cannot plan from the expenses of a month.");
+    EXPECT_EQ(planning(), QStringList{"Food|10000|20000"});
+}
+
 TEST_F(AutomatiqueTest, AReadOnlyBudgetReportsTheFailureOfBothWays)
 {
     standardBudget();

@@ -157,6 +157,32 @@ TEST_F(FollowUpTest, EachRealisedAmountIsTheSumOfTheExpensesItsDrillDownLists)
                                          "Expense count : 1"}));
 }
 
+// A budget as plain sqlite3 writes it: its name fields compare bytes, yet
+// Food and food are one row, named as the category spells itself, and the
+// drill-down lists every expense of it.
+TEST_F(FollowUpTest, PlainStoredFormsGroupTheCategoryInAnyLetterCase)
+{
+    testing_support::openStoredFormBudget(
+        session, appDir.file(QStringLiteral("plain.bgd")),
+        "INSERT INTO \"Type de dépenses\" (\"Type dépenses\", MontAveMois, MontMaxMois) VALUES ('Food', 0, 1000000);"
+        "INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement) VALUES "
+        "('food', '2026-01-05', 12300, 'Cash'), ('Food', '2026-01-01', 1000000, 'Cash'), "
+        "('FOOD', '2026-01-15', 100, 'Cash');"
+        "INSERT INTO Suivi VALUES ('FOOD', 2026, 'JANUARY', 0, 1000000);");
+    open();
+    EXPECT_EQ(gridRows(), QStringList{"Food|******|0.00$|******|0.00$|******|0.00$|100.00$|101.24$"});
+    EXPECT_EQ(budget::runExpenseSearch(db(), planning::drillDownQuery({1, 2026}, QStringLiteral("Food"))).rowids.size(),
+              3u);
+
+    RecordingShell shell;
+    QTest::mouseClick(testing_support::namedChild<QPushButton>(form, "Command2"), Qt::LeftButton);
+    QFile report(appDir.file(QStringLiteral("Follow-up.htm")));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
+    const QByteArray bytes = report.readAll();
+    EXPECT_TRUE(bytes.contains("<small>101.24$</small>"));
+    EXPECT_FALSE(bytes.contains("food") || bytes.contains("FOOD"));
+}
+
 TEST_F(FollowUpTest, StepsBackAndForwardOneMonthAtATime)
 {
     open();

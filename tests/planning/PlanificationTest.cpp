@@ -200,10 +200,16 @@ TEST_F(PlanificationTest, WarningAboveExceededOrAnEmptyBoxIsRefused)
 {
     addCategory("Food", "1", "2");
     open();
-    struct Case { const char* warning; const char* exceeded; bool saved; };
+    struct Case { const char* warning; const char* exceeded; bool saved; const char* refusal = ""; };
+    const char* const aboveExceeded = "The warning amount must be smaller than the exceeded amount.";
     const Case cases[] = {
-        {"10001", "10000", false}, {"10000", "10000", true}, {"", "10000", false},
-        {"500", "", false},        {"0", "0", true},         {"2500", "10000", true},
+        {"10001", "10000", false, aboveExceeded},
+        {"10000", "10000", true},
+        {"", "10000", false, "The warning amount is empty. Type an amount, 0 for none."},
+        {"500", "", false, "The exceeded amount is empty. Type an amount, 0 for none."},
+        {"", "", false, "The warning amount is empty. Type an amount, 0 for none."},
+        {"0", "0", true},
+        {"2500", "10000", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.warning) + " / " + c.exceeded);
@@ -225,7 +231,7 @@ TEST_F(PlanificationTest, WarningAboveExceededOrAnEmptyBoxIsRefused)
             ASSERT_EQ(dialogs.shown.size(), 1u);
             EXPECT_EQ(dialogs.last()->title, "Information");
             EXPECT_EQ(dialogs.last()->icon, platform::MessageIcon::Information);
-            EXPECT_EQ(dialogs.last()->text, "The warning amount must be smaller than the exceeded amount.");
+            EXPECT_EQ(dialogs.last()->text, c.refusal);
             EXPECT_EQ(planning(), QStringList{"Food|10000|20000"});
         }
     }

@@ -50,10 +50,11 @@ TEST(SpendingPlan, AmountsPlannedFromAMonthsTotal)
         {"200", {50, Inf, 20, Inf}, "100", "160"},
         {"200", {10, High, 25, High}, "220", "250"},
         {"33.33", {30, Inf, 15, High}, "23.33", "38.33"}, // 23.331 and 38.3295
-        // Halves go to the even cent.
+        // Halves go away from zero, as everywhere amounts are rounded to the cent.
         {"0.05", {30, Inf, 0, High}, "0.04", "0.05"},   // 0.035
-        {"0.15", {30, Inf, 0, High}, "0.10", "0.15"},   // 0.105
+        {"0.15", {30, Inf, 0, High}, "0.11", "0.15"},   // 0.105
         {"0.25", {10, High, 90, High}, "0.28", "0.48"}, // 0.275 and 0.475
+        {"-0.15", {30, Inf, 0, High}, "-0.11", "-0.15"}, // -0.105
         // Products that round to the same cent leave no warning.
         {"0.01", {30, Inf, 0, High}, "0", "0.01"},
         {"-10", defaults, "-7", "-10"},
@@ -151,6 +152,22 @@ TEST_F(PlanningCommandsTest, PlanFromTheExpensesOfAMonth)
     EXPECT_EQ(rows("SELECT MessAveMois, MessMaxMois FROM \"Type de dépenses\" WHERE \"Type dépenses\" = 'Food'"),
               QStringList{"Mind the food|Your limit as been reached."});
     EXPECT_EQ(workspace.count("discardFollowUp"), 1);
+}
+
+// A budget as plain sqlite3 writes it: its name fields compare bytes, yet
+// names that differ only in letter case are one category.
+TEST_F(PlanningCommandsTest, PlainStoredFormsCompareNamesWithoutLetterCase)
+{
+    testing_support::openStoredFormBudget(
+        session, appDir.file(QStringLiteral("plain.bgd")),
+        "INSERT INTO \"Type de dépenses\" (\"Type dépenses\", MontAveMois, MontMaxMois) VALUES ('Food', 0, 1000000);"
+        "INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement) VALUES "
+        "('Food', '2026-01-05', 1000000, 'Cash'), ('food', '2026-01-05', 12300, 'Cash');"
+        "INSERT INTO Suivi VALUES ('FOOD', 2026, 'FEBRUARY', 10000, 20000);");
+    planning::PlanFromExpenses(db(), SpendingPlan{}, {1, 2026}, {3, 2026});
+    EXPECT_EQ(planning(), QStringList{"Food|708600|1012300"});
+    planning::CopyPlanning(db(), {2, 2026}, {3, 2026});
+    EXPECT_EQ(planning(), QStringList{"Food|10000|20000"});
 }
 
 TEST_F(PlanningCommandsTest, AFailingCommandChangesNothing)

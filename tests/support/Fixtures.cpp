@@ -3,8 +3,11 @@
 #include "budget/BudgetFile.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QTest>
 #include <QWidget>
+
+#include <sqlite3.h>
 
 namespace testing_support {
 
@@ -15,10 +18,11 @@ ScriptedDialogs::ScriptedDialogs() { platform::install(static_cast<platform::Use
 ScriptedDialogs::~ScriptedDialogs() { platform::install(static_cast<platform::UserDialogs*>(nullptr)); }
 
 platform::Answer ScriptedDialogs::message(QWidget* parent, platform::MessageIcon icon, platform::MessageButtons buttons,
-                                          const QString& title, const QString& text)
+                                          const QString& title, const QString& text, platform::Answer defaultAnswer)
 {
     shown.push_back({QStringLiteral("message"), icon, buttons, title, text});
     shown.back().overShownWindow = parent && parent->window()->isVisible();
+    shown.back().defaultAnswer = defaultAnswer;
     if (buttons == platform::MessageButtons::Ok)
         return platform::Answer::Ok;
     if (answers.empty())
@@ -93,6 +97,19 @@ void resetSession(platform::Session& session) { session = platform::Session{}; }
 void openNewBudget(platform::Session& session, const QString& path)
 {
     session.db = budget::createBudget(path);
+    session.budgetPath = path;
+}
+
+void openStoredFormBudget(platform::Session& session, const QString& path, const char* rows)
+{
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+    const QByteArray sql = QByteArray(ForeignBudgetSchema) + rows;
+    const int rc = sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr);
+    const QString error = QString::fromUtf8(sqlite3_errmsg(raw));
+    sqlite3_close(raw);
+    ASSERT_EQ(rc, SQLITE_OK) << error.toStdString();
+    session.db = budget::openBudget(path);
     session.budgetPath = path;
 }
 

@@ -61,13 +61,15 @@ public:
         QString title;
         QString text;
         bool overShownWindow = false; // a message's owner window was on screen
+        platform::Answer defaultAnswer = platform::Answer::Yes; // of a Yes/No question
     };
 
     ScriptedDialogs();
     ~ScriptedDialogs() override;
 
     platform::Answer message(QWidget* parent, platform::MessageIcon icon, platform::MessageButtons buttons,
-                             const QString& title, const QString& text) override;
+                             const QString& title, const QString& text,
+                             platform::Answer defaultAnswer = platform::Answer::Yes) override;
     QString prompt(QWidget* parent, const QString& message, const QString& title,
                    const QString& proposedAnswer) override;
     QString openFile(QWidget* parent, const platform::FileDialogRequest& request) override;
@@ -115,6 +117,11 @@ void quietly(budget::Database& db, Write&& write)
 
 // Creates an empty budget at `path`, makes it current in the session.
 void openNewBudget(platform::Session& session, const QString& path);
+
+// Creates at `path` a budget in the stored forms as plain sqlite3 writes them
+// (ForeignBudgetSchema, then `rows`, SQL of the test's own), opens it and
+// makes it current in the session.
+void openStoredFormBudget(platform::Session& session, const QString& path, const char* rows = "");
 
 // A locale whose decimal separator is a comma, in the locale and the
 // session, for its lifetime.

@@ -2,7 +2,9 @@
 // security copy, run from the menu of the main window with scripted dialogs.
 #include "AppFixtures.h"
 
+#include "budget/BudgetFile.h"
 #include "platform/RemovableDisk.h"
+#include "support/DamagedBudget.h"
 #include "transfers/BudgetTransfers.h"
 
 #include <QLabel>
@@ -128,6 +130,21 @@ TEST_F(BudgetTransfersTest, ImportRefusesTheBudgetItselfAndFilesThatAreNotBudget
     ASSERT_NE(env.dialogs.last(), nullptr);
     EXPECT_EQ(env.dialogs.last()->title, "Information");
     EXPECT_EQ(env.dialogs.last()->text, "Your file is not a valid .bgd database.");
+    EXPECT_EQ(expenseCount(env.session.db), 1);
+
+    // A budget whose expenses cannot be read: the reason follows on a second line.
+    const QString damaged = env.file("damaged.bgd");
+    budget::createBudget(damaged);
+    testing_support::addManyExpenses(damaged, 3000);
+    testing_support::damagePage(damaged, testing_support::leafPagesOf(damaged, QStringLiteral("Dépenses")).back());
+    env.dialogs.shown.clear();
+    env.dialogs.fileAnswers = {damaged};
+    trigger(*main, "Exporter");
+    ASSERT_NE(env.dialogs.last(), nullptr);
+    const QStringList lines = env.dialogs.last()->text.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << env.dialogs.last()->text.toStdString();
+    EXPECT_EQ(lines[0], "Your file is not a valid .bgd database.");
+    EXPECT_FALSE(lines[1].isEmpty());
     EXPECT_EQ(expenseCount(env.session.db), 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
