@@ -91,6 +91,7 @@ void Form2::buildControls()
     categories_->setObjectName(QStringLiteral("List1"));
     categories_->setMinimumWidth(200);
     categories_->setAccessibleName(frame1->title());
+    platform::giveRowsRoomForAccents(*categories_);
     auto* addCategory = button(frame1, QStringLiteral("Command5_0"), QStringLiteral("Add a new category"), Picture::Add);
     auto* eraseCategory = button(frame1, QStringLiteral("Command5_1"), QStringLiteral("Erase the active category"),
                                  Picture::Erase);

@@ -4,8 +4,12 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <algorithm>
 
 
 namespace platform {
@@ -86,6 +90,29 @@ NamedComboBox::NamedComboBox(QWidget* parent) : QComboBox(parent)
     }();
     (void)factoryInstalled;
 }
+
+namespace {
+
+class AccentRoomDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        // The text is centred in its row: the row needs the font's height
+        // and, above and below it, the most that a glyph passes it by.
+        const QFontMetrics metrics(option.font);
+        const QRect glyphs = metrics.tightBoundingRect(QStringLiteral("ÉÅÇŞ"));
+        const int passing = std::max({0, -glyphs.top() - metrics.ascent(), glyphs.bottom() + 1 - metrics.descent()});
+        size.setHeight(std::max(size.height(), metrics.height() + 2 * passing + 2));
+        return size;
+    }
+};
+
+} // namespace
+
+void giveRowsRoomForAccents(QAbstractItemView& view) { view.setItemDelegate(new AccentRoomDelegate(&view)); }
 
 QTableView* makeReadOnlyGrid(QWidget* parent, const QString& objectName, const QString& accessibleName,
                              QAbstractItemModel* model, QAbstractItemView::SelectionBehavior selection)

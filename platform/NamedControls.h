@@ -30,6 +30,11 @@ public:
     explicit NamedComboBox(QWidget* parent = nullptr);
 };
 
+// Rows of `view` tall enough for accented capitals and cedillas whatever
+// the font: Qt makes a row as tall as the font's ascent and descent, which
+// the accent of "É" passes in common fonts, and clips what passes.
+void giveRowsRoomForAccents(QAbstractItemView& view);
+
 // A grid that shows `model` and lets nothing be edited in place: one row (or
 // one cell) selected at a time, no word wrap, no row numbers; Tab leaves it.
 QTableView* makeReadOnlyGrid(QWidget* parent, const QString& objectName, const QString& accessibleName,

@@ -49,6 +49,7 @@ QListWidget* checkList(QWidget* parent, const QString& name)
     list->setSortingEnabled(false); // filled in the budget's name order
     list->setMinimumWidth(160);
     list->setMinimumHeight(120);
+    platform::giveRowsRoomForAccents(*list);
     return list;
 }
 

@@ -10,6 +10,8 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
+#include <QPixmap>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
@@ -62,6 +64,33 @@ TEST_F(Form2Test, LoadingSelectsTheFirstCategoryAndTheFirstMode)
     modes->setCurrentIndex(1);
     clickCategory("Food");
     EXPECT_EQ(modes->currentText(), "Card");
+}
+
+// An accented capital and a cedilla are drawn whole in their rows: no ink
+// touches a row's top or bottom line, where the row would clip it.
+TEST_F(Form2Test, CategoryRowsShowAccentsWhole)
+{
+    addCategory(QStringLiteral("Aa"));
+    addCategory(QStringLiteral("Épicerie"));
+    addCategory(QStringLiteral("Ça"));
+    open();
+    ASSERT_EQ(listItems(), (QStringList{"Aa", "Ça", "Épicerie"}));
+    list->setCurrentRow(0);
+    const QImage shown = list->viewport()->grab().toImage();
+    const QColor paper = list->palette().color(QPalette::Base);
+    for (const int row : {1, 2}) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        int inkTop = -1, inkBottom = -1;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                if (qGray(shown.pixel(x, y)) < qGray(paper.rgb()) - 100) {
+                    inkTop = inkTop < 0 ? y : inkTop;
+                    inkBottom = y;
+                }
+        ASSERT_GE(inkTop, 0) << row;
+        EXPECT_GT(inkTop, rect.top()) << list->item(row)->text().toStdString();
+        EXPECT_LT(inkBottom, rect.bottom()) << list->item(row)->text().toStdString();
+    }
 }
 
 TEST_F(Form2Test, FullSave)
