@@ -1,8 +1,9 @@
 #include "planning/PlanningModel.h"
 
-#include <QCollator>
+#include "budget/TextFunctions.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace planning {
 
@@ -13,13 +14,20 @@ PlanningModel::PlanningModel(QChar decimalSeparator, QObject* parent)
 
 void PlanningModel::setRows(std::vector<budget::PlanningRow> rows)
 {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(rows.begin(), rows.end(), [&collator](const budget::PlanningRow& a, const budget::PlanningRow& b) {
-        return collator.compare(a.category, b.category) < 0;
-    });
+    // The categories in the order the search lists give them, whatever the
+    // locale (the C locale has no collation of its own).
+    std::vector<QByteArray> keys;
+    keys.reserve(rows.size());
+    for (const budget::PlanningRow& row : rows)
+        keys.push_back(budget::readingKey(row.category));
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     beginResetModel();
-    rows_ = std::move(rows);
+    rows_.clear();
+    rows_.reserve(rows.size());
+    for (const std::size_t i : order)
+        rows_.push_back(std::move(rows[i]));
     endResetModel();
 }
 

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -161,6 +163,21 @@ TEST_F(PlanificationTest, OpensOnEveryCategorysPlanningInNameOrder)
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_TRUE(testing_support::layoutProblems(*form).isEmpty())
         << testing_support::layoutProblems(*form).join('\n').toStdString();
+}
+
+// The reading order holds in the C locale too, which has no collation.
+TEST_F(PlanificationTest, CategoriesReadInReadingOrderInTheCLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale::c());
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+    for (const char* name : {"Rent", "Food", "Épicerie", "auto", "éclair"})
+        addCategory(name, "1", "2");
+    open();
+    QStringList categories;
+    for (const QString& row : gridRows())
+        categories << row.section(QLatin1Char('|'), 0, 0);
+    EXPECT_EQ(categories, (QStringList{"auto", "éclair", "Épicerie", "Food", "Rent"}));
 }
 
 TEST_F(PlanificationTest, ARowIsSelectedChangedAndSaved)
