@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTableView>
 
 #include <algorithm>
@@ -63,6 +64,13 @@ Planification::Planification(platform::Workspace& workspace, platform::Session& 
     exceeded_->setDecimalSeparator(session_.decimalSeparator);
 
     loadRows();
+    // A budget that can only be read is shown for reading: nothing to save.
+    // One being checked becomes writable once its check has passed.
+    save_->setEnabled(!session_.db.isReadOnly());
+    connect(&session_.db.notices(), &budget::ChangeNotifier::changed, this, [this](budget::Changes changes) {
+        if (changes & budget::Change::WholeBudget)
+            save_->setEnabled(!session_.db.isReadOnly());
+    });
     const budget::MonthYear month = currentMonth();
     title_->setText(QStringLiteral("Manual monthly-planning for ") + budget::monthName(month.month).toLower() +
                     QLatin1Char(' ') + QString::number(month.year));
@@ -130,7 +138,7 @@ void Planification::DBGrid1_AfterUpdate()
 {
     // A budget whose totals cannot be read cannot record its planning
     // either: one message says so.
-    if (!showTotals())
+    if (!showTotals() || session_.db.isReadOnly())
         return;
     const budget::MonthYear month = currentMonth();
     try {

@@ -1,5 +1,6 @@
 #include "PlanningFixtures.h"
 
+#include "budget/BudgetFile.h"
 #include "expenses/Install.h"
 #include "income/Install.h"
 #include "planning/Install.h"
@@ -348,22 +349,23 @@ TEST_F(PlanificationTest, ACategoryRenamedOrErasedMeanwhileIsNotWritten)
 TEST_F(PlanificationTest, AReadOnlyBudgetShowsItsPlanningAndRefusesToWrite)
 {
     addCategory("Food", "80", "100");
-    makeReadOnly();
+    // Opened as a budget whose file cannot be written is.
+    session.db = budget::openBudgetForReading(appDir.file(QStringLiteral("test.bgd")));
+    ASSERT_TRUE(session.db.isReadOnly());
     open();
-    ASSERT_EQ(dialogs.shown.size(), 1u); // the opening's snapshot
-    EXPECT_EQ(dialogs.last()->title, "ERROR");
-    EXPECT_TRUE(dialogs.last()->text.contains("can only be read")) << dialogs.last()->text.toStdString();
+    // Opened for reading: nothing claims that a save was tried.
+    EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(gridRows(), QStringList{"Food|80.00$|100.00$|Warning.|Your limit as been reached."});
     EXPECT_EQ(text("Label4_1"), "100.00$");
+    EXPECT_FALSE(child<QPushButton>("BtnEnregistrer")->isEnabled());
 
     typeAmount(warning, "9000");
     clickSave();
-    ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.last()->title, "ERROR");
+    EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(gridRows(), QStringList{"Food|80.00$|100.00$|Warning.|Your limit as been reached."});
-    EXPECT_EQ(warning->text(), "90.00");
     EXPECT_EQ(planning(), QStringList{"Food|800000|1000000"});
+    EXPECT_TRUE(snapshot("MARCH", 2026).isEmpty());
 }
 
 TEST_F(PlanificationTest, ABudgetWithoutCategories)
