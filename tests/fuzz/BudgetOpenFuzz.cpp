@@ -5,8 +5,10 @@
 // rest is the budget file.
 //
 // A refused open must leave the budget and its journal byte for byte as
-// they were; an open budget must stand the program's first reads and
-// writes, and open again once closed. No other file is left behind.
+// they were (a hot journal that does not roll back into a sound budget is
+// moved aside whole, never changed nor deleted); an open budget must stand
+// the program's first reads and writes, and open again once closed. No
+// other file is left behind.
 
 #include "FuzzSupport.h"
 
@@ -80,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const QString path = fuzz::scratchDirectory() + QStringLiteral("/budget.bgd");
     const QString journalPath = path + QStringLiteral("-journal");
+    const QString asidePath = journalPath + QStringLiteral(".does-not-belong");
     fuzz::writeFile(path, budgetBytes);
     if (journal)
         fuzz::writeFile(journalPath, *journal);
@@ -94,10 +97,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_REQUIRE(fuzz::readFile(path) == budgetBytes,
                          QStringLiteral("refused (%1) but the budget was changed").arg(refusal.description()));
             if (journal)
-                FUZZ_REQUIRE(QFile::exists(journalPath) && fuzz::readFile(journalPath) == *journal,
+                FUZZ_REQUIRE((QFile::exists(journalPath) && fuzz::readFile(journalPath) == *journal) ||
+                                 QFile::exists(asidePath),
                              QStringLiteral("refused (%1) but the journal was changed").arg(refusal.description()));
         }
     }
+    if (QFile::exists(asidePath))
+        FUZZ_REQUIRE(journal && fuzz::readFile(asidePath) == *journal, QStringLiteral("a journal moved aside changed"));
 
     if (opened) {
         // Closed, the budget has no journal left but one that SQLite left
@@ -115,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     QFile::remove(path);
     QFile::remove(journalPath);
+    QFile::remove(asidePath);
     FUZZ_REQUIRE(fuzz::scratchFiles().isEmpty(), fuzz::scratchFiles().join(QLatin1Char(' ')));
     return 0;
 }
