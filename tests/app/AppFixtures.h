@@ -123,12 +123,10 @@ inline void startOn(app::MDIForm1& main, const QString& budgetFile)
 
 inline void trigger(const app::MDIForm1& main, const char* name) { main.menuItem(QString::fromLatin1(name))->trigger(); }
 
-// A new budget `name` in the application directory holding what `rows` (SQL)
-// writes, opened through the File menu of a shown, active main window.
-inline std::unique_ptr<app::MDIForm1> openInMainWindow(AppEnvironment& env, const QString& name, const QString& rows)
+// The budget at `path` opened through the File menu of a shown, active main
+// window; nullptr when the window cannot be made active.
+inline std::unique_ptr<app::MDIForm1> openThroughFileMenu(AppEnvironment& env, const QString& path)
 {
-    const QString path = env.makeBudget(env.file(name));
-    budget::openBudget(path).exec(rows);
     auto main = env.makeMainWindow();
     main->show();
     main->activateWindow();
@@ -137,6 +135,15 @@ inline std::unique_ptr<app::MDIForm1> openInMainWindow(AppEnvironment& env, cons
     env.dialogs.fileAnswers = {path};
     trigger(*main, "OuvrirBase");
     return main;
+}
+
+// A new budget `name` in the application directory holding what `rows` (SQL)
+// writes, opened through the File menu of a shown, active main window.
+inline std::unique_ptr<app::MDIForm1> openInMainWindow(AppEnvironment& env, const QString& name, const QString& rows)
+{
+    const QString path = env.makeBudget(env.file(name));
+    budget::openBudget(path).exec(rows);
+    return openThroughFileMenu(env, path);
 }
 
 } // namespace app_testing

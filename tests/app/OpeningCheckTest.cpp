@@ -42,18 +42,6 @@ QString budgetOnDisk(AppEnvironment& env, const QString& name, bool damaged)
     return path;
 }
 
-std::unique_ptr<app::MDIForm1> openThroughTheMenu(AppEnvironment& env, const QString& path)
-{
-    auto main = env.makeMainWindow();
-    main->show();
-    main->activateWindow();
-    if (!QTest::qWaitForWindowActive(main.get()))
-        return nullptr;
-    env.dialogs.fileAnswers = {path};
-    trigger(*main, "OuvrirBase");
-    return main;
-}
-
 } // namespace
 
 // Checked at opening (small enough), then in the background (as a large
@@ -68,7 +56,7 @@ TEST(OpeningCheck, ADamagedBudgetIsShownReadOnlyAndNeverWrittenCompactedOrRememb
         const QString path = budgetOnDisk(env, QStringLiteral("damaged.bgd"), true);
         const QByteArray before = fileBytes(path);
         {
-            const std::unique_ptr<app::MDIForm1> main = openThroughTheMenu(env, path);
+            const std::unique_ptr<app::MDIForm1> main = app_testing::openThroughFileMenu(env, path);
             ASSERT_TRUE(main);
             ASSERT_TRUE(env.session.hasBudget());
             ASSERT_TRUE(waitFor([&] { return env.session.db.isDamaged(); }));
@@ -92,7 +80,7 @@ TEST(OpeningCheck, ALargeBudgetIsWrittenOnlyOnceItsCheckBehindTheWindowHasPassed
     const QString path = budgetOnDisk(env, QStringLiteral("large.bgd"), false);
     const QByteArray before = fileBytes(path);
 
-    const std::unique_ptr<app::MDIForm1> main = openThroughTheMenu(env, path);
+    const std::unique_ptr<app::MDIForm1> main = app_testing::openThroughFileMenu(env, path);
     ASSERT_TRUE(main);
     ASSERT_TRUE(env.session.hasBudget());
     // Shown at once, for reading; a write says why it waits.
