@@ -182,6 +182,30 @@ void ImportAgainBare(benchmark::State& state)
     }
 }
 
+// The same source into a budget of 10^5 expenses without the program's
+// indexes, as another tool makes it.
+void ImportIntoBudgetWithoutIndexes(benchmark::State& state)
+{
+    const QString source = importSource();
+    const QString target = benchFile(QStringLiteral("transfer-unindexed.bgd"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(target);
+        if (!QFile::copy(benchBudget(100000), target))
+            throw std::runtime_error("The scratch budget could not be written.");
+        budget::Database db = budget::openBudget(target);
+        db.exec(QStringLiteral("DROP INDEX \"Dépenses DateAchat\"; DROP INDEX \"Dépenses Catégorie\"; "
+                               "DROP INDEX \"Dépenses ModePaiement\"; DROP INDEX \"Dépenses Commerce\"; "
+                               "DROP INDEX \"Dépenses Ville\""));
+        state.ResumeTiming();
+        budget::importExpenses(db, source, [] { return true; });
+        state.PauseTiming();
+        db.close();
+        state.ResumeTiming();
+    }
+    QFile::remove(target);
+}
+
 // ------------------------------------------------------------ the security copy
 
 void SecurityCopy(benchmark::State& state)
@@ -209,6 +233,7 @@ BENCHMARK(ImportHalfNew)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 BENCHMARK(ImportHalfNewBare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(ImportAgain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(ImportAgainBare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(ImportIntoBudgetWithoutIndexes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(SecurityCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(PlainFileCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

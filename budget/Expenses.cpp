@@ -60,6 +60,14 @@ QStringList distinctValues(const Database& db, const char* field, const std::opt
 
 } // namespace
 
+bool purchaseDateIndexed(const Database& db)
+{
+    Statement statement = db.prepare(QStringLiteral(
+        "SELECT 1 FROM pragma_index_list('Dépenses') AS list, pragma_index_info(list.name) AS info "
+        "WHERE info.seqno = 0 AND info.name = 'DateAchat' LIMIT 1"));
+    return statement.next();
+}
+
 void insertExpense(const Database& db, const Expense& expense)
 {
     db.prepare(QStringLiteral("INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement, "

@@ -23,6 +23,10 @@ struct Expense {
     std::optional<QString> city;
 };
 
+// Whether an index of the expenses starts with their purchase date (budgets
+// made by other tools may have none).
+bool purchaseDateIndexed(const Database& db);
+
 void insertExpense(const Database& db, const Expense& expense);
 // Deletes the expense with that rowid (one statement); false when there was none.
 bool deleteExpense(const Database& db, qint64 rowid);

@@ -1,6 +1,7 @@
 #include "budget/Import.h"
 
 #include "budget/BudgetFile.h"
+#include "budget/Expenses.h"
 #include "budget/Schema.h"
 
 #include <QFile>
@@ -302,9 +303,24 @@ qint64 addMissingRows(Database& target)
                                "SELECT c, d, m, p, de, co, v, count(*) AS k, 0 AS present "
                                "FROM temp.budgora_import_rows GROUP BY %1")
                     .arg(sourceKey.join(QStringLiteral(", "))));
-    target.exec(QStringLiteral("UPDATE temp.budgora_import_groups SET present = "
-                               "(SELECT count(*) FROM main.\"Dépenses\" AS t WHERE %1)")
-                    .arg(sameKey(budgetKey, groupKey)));
+    if (purchaseDateIndexed(target)) {
+        target.exec(QStringLiteral("UPDATE temp.budgora_import_groups SET present = "
+                                   "(SELECT count(*) FROM main.\"Dépenses\" AS t WHERE %1)")
+                        .arg(sameKey(budgetKey, groupKey)));
+    } else {
+        // Without the date index (budgets made by other tools) each group
+        // would cost a pass over the budget: make one pass instead, finding
+        // each budget row's group through an index of the groups.
+        target.exec(QStringLiteral("CREATE INDEX temp.budgora_import_groups_date ON budgora_import_groups (d, m)"));
+        target.exec(QStringLiteral("CREATE TEMP TABLE budgora_import_present AS "
+                                   "SELECT budgora_import_groups.rowid AS id, count(*) AS n "
+                                   "FROM main.\"Dépenses\" AS t CROSS JOIN temp.budgora_import_groups WHERE %1 "
+                                   "GROUP BY budgora_import_groups.rowid")
+                        .arg(sameKey(budgetKey, groupKey)));
+        target.exec(QStringLiteral("UPDATE temp.budgora_import_groups SET present = p.n "
+                                   "FROM temp.budgora_import_present AS p WHERE p.id = budgora_import_groups.rowid"));
+        target.exec(QStringLiteral("DROP TABLE temp.budgora_import_present"));
+    }
     target.exec(QStringLiteral("DELETE FROM temp.budgora_import_groups WHERE present >= k"));
     target.exec(
         QStringLiteral("CREATE INDEX temp.budgora_import_groups_key ON budgora_import_groups (d, m, c, p, de, co, v)"));
@@ -370,7 +386,8 @@ ImportResult importExpenses(Database& target, const QString& sourcePath, const s
     try {
         Savepoint savepoint(target);
         target.exec(QStringLiteral("DROP TABLE IF EXISTS temp.budgora_import_rows; "
-                                   "DROP TABLE IF EXISTS temp.budgora_import_groups"));
+                                   "DROP TABLE IF EXISTS temp.budgora_import_groups; "
+                                   "DROP TABLE IF EXISTS temp.budgora_import_present"));
         const qint64 sourceRows = copySourceRows(source, target, progress);
         requireStoredForms(target, sourcePath);
         result.added = addMissingRows(target);

@@ -1,6 +1,7 @@
 #include "budget/Planning.h"
 
 #include "budget/Dates.h"
+#include "budget/Expenses.h"
 #include "budget/Schema.h"
 
 #include <algorithm>
@@ -39,15 +40,6 @@ std::optional<std::pair<int, int>> yearMonthOf(const QString& prefix)
     if (!yearOk || !monthOk || year < 1 || month < 1 || month > 12)
         return std::nullopt;
     return std::pair{year, month};
-}
-
-// Whether an index of the expenses starts with their purchase date.
-bool purchaseDateIndexed(const Database& db)
-{
-    Statement statement = db.prepare(QStringLiteral(
-        "SELECT 1 FROM pragma_index_list('Dépenses') AS list, pragma_index_info(list.name) AS info "
-        "WHERE info.seqno = 0 AND info.name = 'DateAchat' LIMIT 1"));
-    return statement.next();
 }
 
 } // namespace

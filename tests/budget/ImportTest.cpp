@@ -161,10 +161,16 @@ TEST_F(ImportTest, AddsEachSourceRowBeyondTheCopiesAlreadyPresent)
         {"empty source", {Bus, Bus}, {}, {}},
         {"empty budget", {}, {Rent, Bus, Rent}, {Rent, Bus, Rent}},
     };
+    // Budgets made by other tools may lack the date index the rule reads through.
+    for (const bool dateIndexed : {true, false})
     for (const MergeCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString source = budgetWith(QStringLiteral("source-%1.bgd").arg(&c - cases), c.source);
-        Database target = createBudget(path(QStringLiteral("target-%1.bgd").arg(&c - cases)));
+        SCOPED_TRACE(std::string(c.name) + (dateIndexed ? "" : ", budget without its indexes"));
+        const QString suffix = QStringLiteral("%1-%2").arg(&c - cases).arg(dateIndexed);
+        const QString source = budgetWith(QStringLiteral("source-%1.bgd").arg(suffix), c.source);
+        Database target = createBudget(path(QStringLiteral("target-%1.bgd").arg(suffix)));
+        if (!dateIndexed)
+            target.exec(QStringLiteral("DROP INDEX \"Dépenses DateAchat\"; DROP INDEX \"Dépenses Catégorie\"; "
+                                       "DROP INDEX \"Dépenses ModePaiement\""));
         insertRows(target, c.current);
         const QStringList schemaBefore = contentOf(target).filter(QRegularExpression(QStringLiteral("^(table|index)\\|")));
 
