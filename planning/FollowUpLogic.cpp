@@ -134,11 +134,11 @@ budget::ExpenseQuery drillDownQuery(MonthYear month, const std::optional<QString
     return query;
 }
 
-MonthSteps::Direction MonthSteps::directionFor(int value) const
+MonthSteps::Direction MonthSteps::directionFor(int target) const
 {
-    if (value > remembered_)
+    if (target > depth())
         return Direction::Back;
-    if (remembered_ > 0)
+    if (target < depth())
         return Direction::Forward;
     return Direction::None;
 }
@@ -150,17 +150,15 @@ std::optional<MonthYear> MonthSteps::returnMonth() const
     return history_.back();
 }
 
-void MonthSteps::steppedBack(MonthYear leftBase, int value)
+void MonthSteps::steppedBack(MonthYear leftBase)
 {
     history_.push_back(leftBase);
-    remembered_ = value;
 }
 
-void MonthSteps::steppedForward(int value)
+void MonthSteps::steppedForward()
 {
     if (!history_.empty())
         history_.pop_back();
-    remembered_ = value;
 }
 
 void resetMonthWindow(platform::Session& session)

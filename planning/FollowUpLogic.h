@@ -79,33 +79,27 @@ QString monthCaption(budget::MonthYear month);
 // when one is given, newest first.
 budget::ExpenseQuery drillDownQuery(budget::MonthYear month, const std::optional<QString>& category);
 
-// The month history of the follow-up's scroll bar. The bar's value grows
-// towards the past; each change of value is one step of one month. A value
-// above the remembered one steps back in time; any other change steps
-// forward while the remembered value is above zero, returning to the month
-// the last step back left. The remembered value follows each step that is
-// done; a step forward with nothing to return to is not done.
+// The month history of the follow-up's scroll bar, whose value is how many
+// months back from today's window the window is: a step back remembers the
+// base month it leaves, a step forward returns to the last one remembered.
 class MonthSteps {
 public:
     enum class Direction { None, Back, Forward };
 
-    // What a change of the bar to `value` asks for.
-    Direction directionFor(int value) const;
+    // The way towards `target` months back from today's window.
+    Direction directionFor(int target) const;
     // The base month a step forward returns to; nothing when the history is empty.
     std::optional<budget::MonthYear> returnMonth() const;
 
     // Records a step done: `leftBase` is the base month a step back leaves.
-    void steppedBack(budget::MonthYear leftBase, int value);
-    void steppedForward(int value);
-    // A change that asked for no step.
-    void settle(int value) { remembered_ = value; }
+    void steppedBack(budget::MonthYear leftBase);
+    void steppedForward();
 
-    int remembered() const { return remembered_; }
+    // How many months back from today's window the window is.
     int depth() const { return int(history_.size()); }
 
 private:
     std::vector<budget::MonthYear> history_;
-    int remembered_ = 0;
 };
 
 // Texts of the window.

@@ -10,6 +10,8 @@
 #include "platform/UserDialogs.h"
 
 #include <QDir>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -95,8 +97,12 @@ void SuiviCumul::FillFollowUp()
 
 void SuiviCumul::showCaptions()
 {
-    for (int i = 0; i < 4; ++i)
-        captions_[std::size_t(3 - i)]->setText(monthCaption(session_.monthWindow[std::size_t(i)]));
+    std::array<QString, 4> captions;
+    for (int i = 0; i < 4; ++i) {
+        captions[std::size_t(3 - i)] = monthCaption(session_.monthWindow[std::size_t(i)]);
+        captions_[std::size_t(3 - i)]->setText(captions[std::size_t(3 - i)]);
+    }
+    model_->setMonthCaptions(captions);
 }
 
 void SuiviCumul::showTotals(int entry, const MonthTotals& totals)
@@ -106,18 +112,24 @@ void SuiviCumul::showTotals(int entry, const MonthTotals& totals)
     income_[std::size_t(incomeLabel(entry))]->setText(amountText(totals.income));
 }
 
-void SuiviCumul::step(int value)
+void SuiviCumul::moveTo(int monthsBack)
 {
-    const MonthSteps::Direction direction = steps_.directionFor(value);
-    if (direction == MonthSteps::Direction::None) {
-        steps_.settle(value);
-        return;
+    for (;;) {
+        const MonthSteps::Direction direction = steps_.directionFor(monthsBack);
+        if (direction == MonthSteps::Direction::None || !step(direction == MonthSteps::Direction::Back))
+            break;
     }
-    const bool back = direction == MonthSteps::Direction::Back;
+    // The thumb shows where the window is, also when a step could not be done.
+    const QSignalBlocker quiet(scroll_);
+    scroll_->setValue(scroll_->maximum() - steps_.depth());
+}
+
+bool SuiviCumul::step(bool back)
+{
     const MonthWindow current = session_.monthWindow;
     const std::optional<MonthYear> base = back ? std::optional<MonthYear>(current[1]) : steps_.returnMonth();
     if (!base)
-        return; // nothing to return to: the step is not done
+        return false; // nothing to return to: the step is not done
     const MonthWindow next = budget::ComputeMonthWindow(base->month, base->year);
     const MonthYear entering = back ? next[3] : next[0];
 
@@ -129,7 +141,7 @@ void SuiviCumul::step(int value)
         const platform::BusyCursor busy;
         if (!hasExpenses(session_.db)) {
             informationMessage(NoExpenseInBudget + session_.budgetPath);
-            return;
+            return false;
         }
         MonthCellReader reader(session_.db, entering);
         cells.reserve(model_->rows().size());
@@ -141,13 +153,13 @@ void SuiviCumul::step(int value)
     } catch (const std::exception& error) {
         if (!platform::toldByDamageNotice(error))
             informationMessage(QString::fromStdString(error.what()));
-        return;
+        return false;
     }
 
     if (back)
-        steps_.steppedBack(current[0], value);
+        steps_.steppedBack(current[0]);
     else
-        steps_.steppedForward(value);
+        steps_.steppedForward();
     session_.monthWindow = next;
     grid_->setUpdatesEnabled(false);
     model_->shift(back, cells);
@@ -170,6 +182,7 @@ void SuiviCumul::step(int value)
     }
     fitColumns();
     grid_->setUpdatesEnabled(true);
+    return true;
 }
 
 void SuiviCumul::drillDownCell(int row, int column)

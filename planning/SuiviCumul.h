@@ -45,7 +45,11 @@ public:
 
     // A change of the scroll bar to `value` (0 at the start, growing
     // towards the past): one step of one month.
-    void step(int value);
+    // Steps month by month until the window is `monthsBack` months before
+    // today's (or a step cannot be done), then puts the thumb where it is.
+    void moveTo(int monthsBack);
+    // One month back or forward; false when it could not be done.
+    bool step(bool back);
     // The double-click of a grid cell or of total Label4(`label`); only
     // realised amounts list anything.
     void drillDownCell(int row, int column);
@@ -75,7 +79,7 @@ private:
 
     platform::Workspace& workspace_;
     platform::Session& session_;
-    MonthSteps steps_; // the month history and the remembered scroll position
+    MonthSteps steps_; // the months the window stepped back from
 
     FollowUpModel* model_ = nullptr;
     QLabel* title_ = nullptr;                 // Label5

@@ -75,7 +75,7 @@ void SuiviCumul::buildControls()
     scroll_->setMinimumWidth(platform::twipsToPixels(3000));
     moveCaption->setBuddy(scroll_);
     platform::connectGuarded(scroll_, &QScrollBar::valueChanged, this, StepFailure,
-                             [this](int value) { step(StepsBack - value); });
+                             [this](int value) { moveTo(StepsBack - value); });
 
     QFont bold = font();
     bold.setBold(true);
@@ -115,14 +115,14 @@ void SuiviCumul::buildControls()
             total->setToolTip(QStringLiteral("Double-click to see corresponding expenses"));
             total->installEventFilter(this);
         }
-        total->setAccessibleName(QStringLiteral("%1 total, month %2")
-                                     .arg(k % 2 == 0 ? QStringLiteral("Planned") : QStringLiteral("Realised"))
-                                     .arg(k / 2 + 1));
+        platform::nameValue(total, QStringLiteral("%1 total, month %2")
+                                       .arg(k % 2 == 0 ? QStringLiteral("Planned") : QStringLiteral("Realised"))
+                                       .arg(k / 2 + 1));
         totals_[std::size_t(k)] = total;
     }
     for (int k = 0; k < 4; ++k) {
         income_[std::size_t(k)] = boxed(this, QStringLiteral("Label9_%1").arg(k), QString(), Qt::AlignRight);
-        income_[std::size_t(k)]->setAccessibleName(QStringLiteral("Income total, month %1").arg(k + 1));
+        platform::nameValue(income_[std::size_t(k)], QStringLiteral("Income total, month %1").arg(k + 1));
     }
 
     report_ = new QPushButton(this);

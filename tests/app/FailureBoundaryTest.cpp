@@ -215,7 +215,8 @@ const ControlCase Cases[] = {
          h.click("BtnEnregistrer");
      }},
     // The follow-up's scroll bar and double-clicks.
-    {"FollowUpScrollBar", window("Suivi", "SuiviCumul"), [](Harness& h) { h.step("HScroll1", Qt::Key_Right); }},
+    // The step fails, so the thumb stays where the window is.
+    {"FollowUpScrollBar", window("Suivi", "SuiviCumul"), [](Harness& h) { h.key("HScroll1", Qt::Key_Right); }},
     {"FollowUpCellDoubleClick", window("Suivi", "SuiviCumul"), doubleClickRealised},
     {"FollowUpTotalDoubleClick", window("Suivi", "SuiviCumul"),
      [](Harness& h) { QTest::mouseDClick(h.child<QLabel>("Label4_7"), Qt::LeftButton); }},

@@ -9,6 +9,7 @@
 #include "planning/Install.h"
 #include "planning/SuiviCumul.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -183,7 +184,7 @@ TEST_F(FollowUpTest, PlainStoredFormsGroupTheCategoryInAnyLetterCase)
     EXPECT_FALSE(bytes.contains("food") || bytes.contains("FOOD"));
 }
 
-TEST_F(FollowUpTest, StepsBackAndForwardOneMonthAtATime)
+TEST_F(FollowUpTest, StepsBackAndForwardAsFarAsTheBarMoves)
 {
     open();
     const QStringList startRows = gridRows();
@@ -206,17 +207,45 @@ TEST_F(FollowUpTest, StepsBackAndForwardOneMonthAtATime)
     expected[1] = "Old|******|0.00$|******|0.00$|******|0.00$|*****|0.00$";
     EXPECT_EQ(gridRows(), expected);
 
-    // A drag over several units is one step; forward past the start changes nothing.
+    // A drag moves as many months as dragged, and the thumb stays where the window is.
     scrollTo(5);
-    EXPECT_EQ(labels("Label3", 4).last(), "DECEMBER 2025");
-    scrollTo(4);
+    EXPECT_EQ(labels("Label3", 4).last(), "AUGUST 2025");
+    EXPECT_EQ(bar->value(), bar->maximum() - 5);
+    scrollTo(2);
+    EXPECT_EQ(labels("Label3", 4).last(), "NOVEMBER 2025");
+    scrollTo(0);
     EXPECT_EQ(labels("Label3", 4).last(), "JANUARY 2026");
-    for (const int value : {3, 4}) {
-        scrollTo(value);
-        EXPECT_EQ(labels("Label3", 4).last(), "JANUARY 2026") << value;
-    }
-    scrollTo(5); // past the remembered position again
+    EXPECT_EQ(session.monthWindow, budget::ComputeMonthWindow(1, 2026));
+
+    // No click is lost: a right arrow at the start does nothing, the next left arrow steps back.
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(labels("Label3", 4).last(), "JANUARY 2026");
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(labels("Label3", 4).last(), "DECEMBER 2025");
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(labels("Label3", 4).last(), "JANUARY 2026");
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(FollowUpTest, ScreenReadersReadTheTotalsAndTheColumnsAsShown)
+{
+    open();
+    auto* total = testing_support::namedChild<QLabel>(form, "Label4_7");
+    QAccessibleInterface* totalReader = QAccessible::queryAccessibleInterface(total);
+    ASSERT_NE(totalReader, nullptr);
+    EXPECT_EQ(totalReader->text(QAccessible::Name), "Realised total, month 4");
+    EXPECT_FALSE(total->text().isEmpty());
+    EXPECT_EQ(totalReader->text(QAccessible::Value), total->text());
+
+    QAccessibleInterface* gridReader =
+        QAccessible::queryAccessibleInterface(testing_support::namedChild<QTableView>(form, "Grid1"));
+    ASSERT_NE(gridReader, nullptr);
+    ASSERT_NE(gridReader->tableInterface(), nullptr);
+    EXPECT_EQ(gridReader->tableInterface()->columnDescription(0), "Categories");
+    EXPECT_EQ(gridReader->tableInterface()->columnDescription(1), "OCTOBER 2025 Planned");
+    EXPECT_EQ(gridReader->tableInterface()->columnDescription(8), "JANUARY 2026 Realised");
+    scrollTo(1);
+    EXPECT_EQ(gridReader->tableInterface()->columnDescription(8), "DECEMBER 2025 Realised");
 }
 
 TEST_F(FollowUpTest, AStepWithoutAnyExpenseLeftIsToldAndChangesNothing)
@@ -230,6 +259,7 @@ TEST_F(FollowUpTest, AStepWithoutAnyExpenseLeftIsToldAndChangesNothing)
                                         session.budgetPath);
     EXPECT_EQ(labels("Label3", 4).last(), "JANUARY 2026");
     EXPECT_EQ(session.monthWindow, budget::ComputeMonthWindow(1, 2026));
+    EXPECT_EQ(bar->value(), bar->maximum()); // the thumb stays where the window is
 }
 
 TEST_F(FollowUpTest, GoesBackAHundredMonthsAndReturns)
