@@ -101,6 +101,7 @@ void frmRevenus::buildControls()
     total_->setMargin(2);
     total_->setMinimumWidth(amountWidth + 8);
     platform::nameByLabel(totalCaption, total_);
+    platform::nameValue(total_, total_->accessibleName());
 
     auto* optionsRow = new QHBoxLayout;
     optionsRow->addWidget(options_[2]);

@@ -117,6 +117,7 @@ void Automatique::buildControls()
         percent_[i]->setValue(-startingPercent[i]);
         percent_[i]->setFixedHeight(percent_[i]->fontMetrics().lineSpacing() * 4);
         percent_[i]->setAccessibleName(QStringLiteral("Percentage of the %1 amount").arg(amount));
+        platform::readAsPercentage(percent_[i]);
         percentShown_[i] = label(spendingPanel, QStringLiteral("Label5_%1").arg(i),
                                  QString::number(startingPercent[i]) + QStringLiteral(" %"));
         percentShown_[i]->setFrameShape(QFrame::Box);

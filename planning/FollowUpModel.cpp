@@ -50,4 +50,21 @@ Qt::ItemFlags FollowUpModel::flags(const QModelIndex& index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
+void FollowUpModel::setMonthCaptions(const std::array<QString, 4>& captions)
+{
+    monthCaptions_ = captions;
+    emit headerDataChanged(Qt::Horizontal, 1, ColumnCount - 1);
+}
+
+QVariant FollowUpModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) || section < 0 ||
+        section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (section == 0)
+        return QStringLiteral("Categories");
+    const QString& month = monthCaptions_[std::size_t((section - 1) / 2)];
+    return QStringLiteral("%1 %2").arg(month, section % 2 == 1 ? QStringLiteral("Planned") : QStringLiteral("Realised"));
+}
+
 } // namespace planning

@@ -25,14 +25,19 @@ public:
     // (`towardsPast`, the oldest month's cells leave and columns 1 and 2 are
     // set from `entering`) or to the left (columns 7 and 8 are set).
     void shift(bool towardsPast, const std::vector<std::array<QString, 2>>& entering);
+    // The captions of the four months shown, the oldest first: the columns'
+    // headers read "<month> Planned" and "<month> Realised".
+    void setMonthCaptions(const std::array<QString, 4>& captions);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
     std::vector<Row> rows_;
+    std::array<QString, 4> monthCaptions_;
 };
 
 } // namespace planning

@@ -124,8 +124,8 @@ void Planification::buildControls()
         sums[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         sums[i]->setMargin(2);
     }
-    sums[0]->setAccessibleName(QStringLiteral("Total of the warning amounts"));
-    sums[1]->setAccessibleName(QStringLiteral("Total of the exceeded amounts"));
+    platform::nameValue(sums[0], QStringLiteral("Total of the warning amounts"));
+    platform::nameValue(sums[1], QStringLiteral("Total of the exceeded amounts"));
     totals_ = new ColumnTotals(*grid_, caption, sums[0], sums[1], PlanningModel::WarningAmount, this);
     totals_->setObjectName(QStringLiteral("Totals"));
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { fitGridWidth(*grid_); });

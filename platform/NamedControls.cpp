@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
+#include <QScrollBar>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
@@ -53,7 +54,85 @@ QAccessibleInterface* namedListAccessible(const QString& className, QObject* obj
     return nullptr;
 }
 
+// The properties that mark labels showing values and percentage bars.
+constexpr const char* ValueLabelProperty = "budgoraValueLabel";
+constexpr const char* PercentageBarProperty = "budgoraPercentageBar";
+
+class AccessibleValueLabel final : public QAccessibleWidget {
+public:
+    explicit AccessibleValueLabel(QLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value || t == QAccessible::Description)
+            return static_cast<QLabel*>(object())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+class AccessiblePercentageBar final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit AccessiblePercentageBar(QScrollBar* bar) : QAccessibleWidget(bar, QAccessible::ScrollBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                   : QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Value ? QStringLiteral("%1 %").arg(-bar()->value()) : QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return -bar()->value(); }
+    void setCurrentValue(const QVariant& value) override { bar()->setValue(-value.toInt()); }
+    QVariant maximumValue() const override { return -bar()->minimum(); }
+    QVariant minimumValue() const override { return -bar()->maximum(); }
+    QVariant minimumStepSize() const override { return bar()->singleStep(); }
+
+private:
+    QScrollBar* bar() const { return static_cast<QScrollBar*>(object()); }
+};
+
+QAccessibleInterface* valueAccessible(const QString& className, QObject* object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("QLabel") && object->property(ValueLabelProperty).toBool())
+        return new AccessibleValueLabel(static_cast<QLabel*>(object));
+    if (className == QLatin1String("QScrollBar") && object->property(PercentageBarProperty).toBool())
+        return new AccessiblePercentageBar(static_cast<QScrollBar*>(object));
+    return nullptr;
+}
+
+// Marks `widget` with `property` so that the factory serves it; an
+// interface Qt made for it before (it makes one as soon as a widget changes
+// while assistive tools listen) is dropped, so that the next is the factory's.
+template <typename Interface>
+void serveByFactory(QWidget* widget, const char* property)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(valueAccessible);
+        return true;
+    }();
+    (void)installed;
+    widget->setProperty(property, true);
+    QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(widget);
+    if (existing && !dynamic_cast<Interface*>(existing))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+}
+
 } // namespace
+
+void nameValue(QLabel* label, const QString& name)
+{
+    serveByFactory<AccessibleValueLabel>(label, ValueLabelProperty);
+    label->setAccessibleName(name);
+}
+
+void readAsPercentage(QScrollBar* bar)
+{
+    serveByFactory<AccessiblePercentageBar>(bar, PercentageBarProperty);
+}
 
 QString withoutShortcutMarkers(const QString& text)
 {

@@ -8,6 +8,7 @@
 
 class QAbstractItemModel;
 class QLabel;
+class QScrollBar;
 class QTableView;
 
 namespace platform {
@@ -20,6 +21,15 @@ QString withoutShortcutMarkers(const QString& text);
 // mnemonic reaches the control) and the control's accessible name is the
 // label's text without its shortcut marker and its colon.
 void nameByLabel(QLabel* label, QWidget* control);
+
+// A label that shows a value (a total, an amount): assistive tools read
+// `name` as what it is and the label's text, whatever it becomes, as its
+// value and description.
+void nameValue(QLabel* label, const QString& name);
+
+// A bar whose values run from -100 to 0 so that its arrows move the way a
+// percentage grows: assistive tools read the percentage itself, 0 to 100.
+void readAsPercentage(QScrollBar* bar);
 
 // A drop-down list whose name for assistive tools is its accessible name (its
 // label's text) and whose choice is its value; Qt on Linux names a list by

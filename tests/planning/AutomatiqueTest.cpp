@@ -160,6 +160,14 @@ TEST_F(AutomatiqueTest, OpensWithEarlierMonthsNewestFirstAndTheDefaults)
     QAccessibleInterface* direction = QAccessible::queryAccessibleInterface(child<QWidget>("Combo1_0"));
     ASSERT_NE(direction, nullptr);
     EXPECT_EQ(direction->text(QAccessible::Value), "Inferior");
+    // The percentage reads as the person reads it, 0 to 100 %.
+    QAccessibleInterface* percentage = QAccessible::queryAccessibleInterface(child<QWidget>("VScroll1_0"));
+    ASSERT_NE(percentage, nullptr);
+    ASSERT_NE(percentage->valueInterface(), nullptr);
+    EXPECT_EQ(percentage->valueInterface()->currentValue().toInt(), 30);
+    EXPECT_EQ(percentage->valueInterface()->minimumValue().toInt(), 0);
+    EXPECT_EQ(percentage->valueInterface()->maximumValue().toInt(), 100);
+    EXPECT_EQ(percentage->text(QAccessible::Value), "30 %");
     for (const char* option : {"Option1_0", "Option1_1"}) {
         EXPECT_FALSE(child<QRadioButton>(option)->toolTip().isEmpty());
         EXPECT_EQ(accessibleName(child<QWidget>(option)), child<QRadioButton>(option)->toolTip());

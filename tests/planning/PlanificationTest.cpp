@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -135,6 +136,11 @@ TEST_F(PlanificationTest, OpensOnEveryCategorysPlanningInNameOrder)
     EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(text("Label4_0"), "92.50$");  // a Null amount counts as zero
     EXPECT_EQ(text("Label4_1"), "170.00$");
+    // Screen readers read what a total is and its value.
+    QAccessibleInterface* total = QAccessible::queryAccessibleInterface(child<QWidget>("Label4_1"));
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->text(QAccessible::Name), "Total of the exceeded amounts");
+    EXPECT_EQ(total->text(QAccessible::Value), "170.00$");
 
     // The month's snapshot is taken afresh, and the follow-up discarded.
     EXPECT_EQ(snapshot("MARCH", 2026), (QStringList{"auto|-|500000", "Food|800000|1000000", "Épicerie|125000|200000"}));
