@@ -2,9 +2,12 @@
 
 #include "platform/Twips.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+
+#include <algorithm>
 
 namespace app {
 
@@ -26,14 +29,42 @@ QFrame* strip(const QString& name, QWidget* parent)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
-    // One line of the designed height at least; a line too long for the
-    // window's width wraps and the strip grows.
     frame->setMinimumHeight(platform::twipsToPixels(315));
     auto* layout = new QHBoxLayout(frame);
     layout->setContentsMargins(1, 1, 1, 1);
     frame->hide();
     return frame;
 }
+
+// One line of the designed height at least; the strip grows with the
+// lines of its wrapped text. Layouts do not pass a wrapped label's height for
+// its width up through the main window, so the strip asks for it itself.
+void fitToLine(QFrame* strip, QLabel* line)
+{
+    const QMargins margins = strip->layout()->contentsMargins();
+    strip->setMinimumHeight(std::max(platform::twipsToPixels(315), line->heightForWidth(line->width()) +
+                                                                      margins.top() + margins.bottom()));
+}
+
+// Fits the strip again whenever its line's width changes.
+class LineWidthWatch final : public QObject {
+public:
+    LineWidthWatch(QFrame* strip, QLabel* line) : QObject(line), strip_(strip), line_(line)
+    {
+        line->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == line_ && event->type() == QEvent::Resize)
+            fitToLine(strip_, line_);
+        return false;
+    }
+
+private:
+    QFrame* strip_;
+    QLabel* line_;
+};
 
 } // namespace
 
@@ -43,6 +74,7 @@ StatusStrips::StatusStrips(QWidget* parent)
     Label1 = boxedLabel(QStringLiteral("Label1"), Status1);
     Label1->setWordWrap(true);
     Status1->layout()->addWidget(Label1);
+    new LineWidthWatch(Status1, Label1);
     for (int i = 2; i <= 6; ++i)
         Status2->layout()->addWidget(boxedLabel(QStringLiteral("Label%1").arg(i), Status2));
 }
@@ -50,6 +82,7 @@ StatusStrips::StatusStrips(QWidget* parent)
 void StatusStrips::showLine(const QString& text)
 {
     Label1->setText(text);
+    fitToLine(Status1, Label1);
     Status1->show();
 }
 

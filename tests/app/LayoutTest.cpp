@@ -44,10 +44,14 @@ const QString LongName = QString(50, QChar('W'));
 const QString LongMessage = QString(255, QChar('M'));
 
 // An application font for one run of the test; the default one when empty.
+// The windows ask for Arial and MS Sans Serif by name, which the desktop
+// maps to whatever it has: each run names the font they get, so that the
+// verdict is the same on every machine.
 struct DesktopFont {
     const char* name;
     const char* family;
     qreal points;
+    const char* namedFontsAs = "DejaVu Sans";
 };
 
 void PrintTo(const DesktopFont& font, std::ostream* out) { *out << font.name; }
@@ -62,9 +66,18 @@ protected:
         if (GetParam().points > 0)
             font.setPointSizeF(GetParam().points);
         QApplication::setFont(font);
+        for (const char* named : NamedFonts)
+            QFont::insertSubstitution(QString::fromLatin1(named), QString::fromLatin1(GetParam().namedFontsAs));
         env.clock.day = QDate(2026, 9, 15); // the longest month name
     }
-    ~LayoutTest() override { QApplication::setFont(defaultFont); }
+    ~LayoutTest() override
+    {
+        QApplication::setFont(defaultFont);
+        for (const char* named : NamedFonts)
+            QFont::removeSubstitutions(QString::fromLatin1(named));
+    }
+
+    static constexpr const char* NamedFonts[] = {"Arial", "MS Sans Serif"};
 
     // A budget whose every text is as long as it gets, open in the main window.
     void openLongBudget()
@@ -201,7 +214,9 @@ TEST_P(LayoutTest, EveryWindowShowsItsTextsWhole)
 INSTANTIATE_TEST_SUITE_P(Fonts, LayoutTest,
                          ::testing::Values(DesktopFont{"TheDefaultFont", "", 0},
                                            DesktopFont{"ALargeDesktopFont", "DejaVu Sans", 13},
-                                           DesktopFont{"ASerifDesktopFont", "DejaVu Serif", 11}),
+                                           DesktopFont{"ASerifDesktopFont", "DejaVu Serif", 11},
+                                           DesktopFont{"ArialAsAWideFont", "", 0, "DejaVu Sans Mono"},
+                                           DesktopFont{"ArialAsASerifFont", "", 0, "DejaVu Serif"}),
                          [](const ::testing::TestParamInfo<DesktopFont>& info) { return std::string(info.param.name); });
 
 } // namespace
