@@ -12,6 +12,7 @@
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
 
+#include <QPushButton>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -35,6 +36,7 @@ Form2::Form2(platform::Workspace& workspace, platform::Session& session, QWidget
     // A fixed frame with a title and no window buttons inside the main window.
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     buildControls();
+    platform::enableWhileWritable(save_, session_.db);
     amount_->setDecimalSeparator(session_.decimalSeparator);
 
     fillModes();

@@ -10,6 +10,7 @@
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
 
+#include <QPushButton>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,6 +34,8 @@ frmRevenus::frmRevenus(platform::Workspace& workspace, platform::Session& sessio
 
     model_ = new IncomeModel(session_, this);
     buildControls();
+    platform::enableWhileWritable(save_, session_.db);
+    platform::enableWhileWritable(delete_, session_.db);
     amount_->setDecimalSeparator(session_.decimalSeparator);
     loadRows(); // a refusal of the budget is thrown: no window
     clearEntry();

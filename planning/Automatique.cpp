@@ -67,6 +67,7 @@ Automatique::Automatique(platform::Workspace& workspace, platform::Session& sess
     setMouseTracking(true);
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     buildControls();
+    platform::enableWhileWritable(activate_, session_.db);
     readMonths();
     selectWay(true);
 }

@@ -66,11 +66,7 @@ Planification::Planification(platform::Workspace& workspace, platform::Session& 
     loadRows();
     // A budget that can only be read is shown for reading: nothing to save.
     // One being checked becomes writable once its check has passed.
-    save_->setEnabled(!session_.db.isReadOnly());
-    connect(&session_.db.notices(), &budget::ChangeNotifier::changed, this, [this](budget::Changes changes) {
-        if (changes & budget::Change::WholeBudget)
-            save_->setEnabled(!session_.db.isReadOnly());
-    });
+    platform::enableWhileWritable(save_, session_.db);
     const budget::MonthYear month = currentMonth();
     title_->setText(QStringLiteral("Manual monthly-planning for ") + budget::monthName(month.month).toLower() +
                     QLatin1Char(' ') + QString::number(month.year));

@@ -73,4 +73,13 @@ std::optional<QString> failureOf(const std::function<void()>& work)
     }
 }
 
+void enableWhileWritable(QWidget* control, const budget::Database& db)
+{
+    control->setEnabled(!db.isReadOnly());
+    QObject::connect(&db.notices(), &budget::ChangeNotifier::changed, control, [control, &db](budget::Changes changes) {
+        if (changes & budget::Change::WholeBudget)
+            control->setEnabled(!db.isReadOnly());
+    });
+}
+
 } // namespace platform

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "budget/Sqlite.h"
+
 #include <QObject>
 #include <QString>
 #include <QWidget>
@@ -34,6 +36,11 @@ bool toldByDamageNotice(const std::exception& error);
 // A failure's message: `what` (a sentence saying what could not be done;
 // empty for the reason alone), then the reason.
 QString failureMessage(const QString& what, const QString& reason);
+
+// A control that writes the budget (a save or delete button) is off while
+// the budget can only be read, and follows it when it is replaced (a budget
+// checked behind the window becomes writable once its check has passed).
+void enableWhileWritable(QWidget* control, const budget::Database& db);
 
 // Runs `work`. A failure it leaves unhandled is shown in one information box
 // over `owner` (or over its nearest shown ancestor) and goes no further.

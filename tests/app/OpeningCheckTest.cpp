@@ -7,13 +7,19 @@
 
 #include "app/BudgetCommands.h"
 #include "app/Options.h"
+#include "expenses/Install.h"
+#include "income/Install.h"
+#include "planning/Install.h"
 #include "support/DamagedBudget.h"
 #include "transfers/BudgetWatch.h"
+
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
 using namespace app_testing;
 using testing_support::fileBytes;
+using testing_support::namedChild;
 
 namespace {
 
@@ -106,4 +112,39 @@ TEST(OpeningCheck, ALargeBudgetIsWrittenOnlyOnceItsCheckBehindTheWindowHasPassed
     // Closed cleanly: the next opening trusts the record.
     main->close();
     EXPECT_TRUE(app::verifiedBudgets().holds(path));
+}
+
+// While the budget can only be read, the windows open for reading: their
+// writing buttons are off and nothing claims a save was tried; they come
+// on once the check has passed.
+TEST(OpeningCheck, WindowsOpenForReadingUntilTheBudgetCanBeWritten)
+{
+    AppEnvironment env;
+    env.session.checkAtOpeningUpTo = 0;
+    const QString path = budgetOnDisk(env, QStringLiteral("large.bgd"), false);
+    const std::unique_ptr<app::MDIForm1> main = app_testing::openThroughFileMenu(env, path);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(env.session.db.isReadOnly());
+
+    const std::pair<platform::WindowId, const char*> writers[] = {
+        {expenses::EntryWindow, "BtnEnregistrer"}, {income::IncomeWindow, "BtnEnregistrer"},
+        {income::IncomeWindow, "Command1"}, {planning::AutoPlanningWindow, "Command1"},
+        {planning::ManualPlanningWindow, "BtnEnregistrer"}};
+    std::vector<QPointer<QWidget>> buttons;
+    for (const auto& [window, button] : writers) {
+        main->showWindow(window);
+        QWidget* shown = main->findWindow(window);
+        ASSERT_NE(shown, nullptr) << window.toStdString();
+        buttons.emplace_back(namedChild<QWidget>(shown, button));
+        EXPECT_FALSE(buttons.back()->isEnabled()) << window.toStdString() << " " << button;
+    }
+    EXPECT_EQ(env.dialogs.messageTexts(), QStringList());
+
+    ASSERT_TRUE(waitFor([&] { return !env.session.db.isBeingChecked(); }));
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i]) { // a window that another closed is built afresh, writable
+            EXPECT_TRUE(buttons[i]->isEnabled()) << writers[i].second;
+        }
+    }
+    EXPECT_EQ(env.dialogs.messageTexts(), QStringList());
 }

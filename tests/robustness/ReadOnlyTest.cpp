@@ -199,11 +199,10 @@ TEST(ReadOnly, ABudgetAndAnApplicationDirectoryThatCannotBeWrittenAreReadAndLeft
                                                           "could not be saved")))
             << opening.join("\n---\n").toStdString();
 
-        // Saving: refused, said.
-        const QStringList saving = run.dialogsOf(QStringLiteral("save"));
-        ASSERT_EQ(saving.size(), 1);
-        EXPECT_TRUE(saving.front().startsWith(QStringLiteral("ERROR: "))) << saving.front().toStdString();
-        EXPECT_TRUE(saving.front().contains(QStringLiteral("can only be read"))) << saving.front().toStdString();
+        // Saving: the entry window is open for reading, its save button off;
+        // nothing claims a save was tried.
+        EXPECT_EQ(run.outcomeOf(QStringLiteral("save")), "save button off");
+        EXPECT_EQ(run.dialogsOf(QStringLiteral("save")), QStringList());
 
         // The options file, written when the date format changes: refused, said.
         const QStringList options = run.dialogsOf(QStringLiteral("dateformat"));

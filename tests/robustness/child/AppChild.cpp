@@ -111,7 +111,9 @@ private:
         amount->setFocus();
         amount->selectAll();
         QTest::keyClicks(amount, "12.50");
-        QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("BtnEnregistrer")), Qt::LeftButton);
+        auto* save = form->findChild<QPushButton*>(QStringLiteral("BtnEnregistrer"));
+        report_(save->isEnabled() ? "save button on" : "save button off");
+        QTest::mouseClick(save, Qt::LeftButton);
     }
 
     // Another date format, as the person chooses it: the options are written.
