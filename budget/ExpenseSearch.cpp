@@ -1,5 +1,6 @@
 #include "budget/ExpenseSearch.h"
 
+#include "budget/PageCache.h"
 #include "budget/Schema.h"
 #include "budget/TextFunctions.h"
 
@@ -390,6 +391,8 @@ RenameOutcome renameName(Database& db, const std::vector<std::pair<const char*, 
                          const char* ownTable, const char* ownField, const QString& oldName, const QString& newName,
                          const std::function<void(const QString&)>& afterMerge = {})
 {
+    // The renamed expenses' entries move all over the name's index.
+    const PageCacheSize cache(db, LargeWorkCacheKiB);
     Transaction transaction(db);
     const QString table = QString::fromUtf8(ownTable);
     const QString field = QString::fromUtf8(ownField);

@@ -2,6 +2,7 @@
 
 #include "budget/BudgetFile.h"
 #include "budget/Expenses.h"
+#include "budget/PageCache.h"
 #include "budget/Schema.h"
 
 #include <QFile>
@@ -27,35 +28,6 @@ constexpr const char* ExpenseFields =
 // Above this many added expenses (and a tenth of the table), the table's
 // statistics are refreshed so that the query planner keeps choosing well.
 constexpr qint64 AnalyzeThreshold = 10000;
-
-// The page cache of the budget's connection during the merge, in KiB.
-constexpr int ImportCacheKiB = 64 * 1024;
-
-// Sets a connection's page cache for its lifetime, then restores it.
-class CacheSize {
-public:
-    CacheSize(Database& db, int kib) : db_(db)
-    {
-        Statement current = db.prepare(QStringLiteral("PRAGMA cache_size"));
-        current.next();
-        previous_ = current.integer(0);
-        db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kib));
-    }
-    CacheSize(const CacheSize&) = delete;
-    CacheSize& operator=(const CacheSize&) = delete;
-    ~CacheSize()
-    {
-        try {
-            db_.exec(QStringLiteral("PRAGMA cache_size = %1").arg(previous_));
-        } catch (const DbError&) {
-            // The cache stays larger; nothing else depends on it.
-        }
-    }
-
-private:
-    Database& db_;
-    qint64 previous_ = 0;
-};
 
 // Calls keepGoing from inside the engine's work on each connection it is
 // installed on; a false answer (or a failure of keepGoing) interrupts the
@@ -379,9 +351,8 @@ ImportResult importExpenses(Database& target, const QString& sourcePath, const s
     }
 
     ProgressWatch progress(keepGoing, {&source, &target});
-    // A larger page cache for the merge: the added rows land all over the
-    // budget's indexes, and each page is then written to the journal once.
-    const CacheSize cache(target, ImportCacheKiB);
+    // The added rows land all over the budget's indexes.
+    const PageCacheSize cache(target, LargeWorkCacheKiB);
     ImportResult result;
     try {
         Savepoint savepoint(target);
