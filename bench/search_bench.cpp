@@ -165,6 +165,26 @@ void SearchWithStatisticsBare(benchmark::State& state)
     sqlite3_finalize(search);
 }
 
+// The fastest plain form over every date: the date index read in its own
+// order (equal dates by amount, not in the results order).
+void SearchInDateIndexOrderBare(benchmark::State& state)
+{
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
+    sqlite3_stmt* search =
+        prepareBare(db.handle(), "SELECT rowid, Montant FROM \"Dépenses\" ORDER BY DateAchat DESC");
+    for (auto _ : state) {
+        std::vector<qint64> rowids;
+        qint64 total = 0;
+        while (sqlite3_step(search) == SQLITE_ROW) {
+            rowids.push_back(sqlite3_column_int64(search, 0));
+            total += sqlite3_column_int64(search, 1);
+        }
+        sqlite3_reset(search);
+        benchmark::DoNotOptimize(total);
+    }
+    sqlite3_finalize(search);
+}
+
 // ------------------------------------------------------------ everything found, until shown
 
 // Lists every expense in the results window, with its statistics line.
@@ -327,6 +347,7 @@ BENCHMARK(SearchWithStatistics) SIZES_AND_CRITERIA;
 BENCHMARK(SearchWithStatisticsBare) SIZES_AND_CRITERIA;
 BENCHMARK(ShowEveryExpense) SIZES;
 BENCHMARK(SearchWithStatisticsBare)->Args({1000000, AllDates})->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchInDateIndexOrderBare)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortEveryExpenseByAmount) SIZES;
 BENCHMARK(SortEveryExpenseByAmountBare) SIZES;
 #define SIZES_AND_TEXT_COLUMNS \

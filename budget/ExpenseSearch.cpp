@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 #include <variant>
@@ -187,13 +188,36 @@ SearchResult runExpenseSearch(const Database& db, const ExpenseQuery& query)
 {
     const Filter filter = fullFilter(query);
     const QString direction = query.ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
-    Statement statement =
-        db.prepare(QStringLiteral("SELECT rowid, Montant FROM \"Dépenses\"%1 ORDER BY %2 %3, rowid %3")
-                       .arg(filter.where(), orderColumn(query.order), direction));
+    // In date order the date index is read in its own order, which puts
+    // equal dates by amount; each run of equal dates is then put in rowid
+    // order in memory, instead of the engine sorting every row found.
+    const bool byDate = query.order == ResultOrder::PurchaseDate;
+    Statement statement = db.prepare(
+        byDate ? QStringLiteral("SELECT rowid, Montant, DateAchat FROM \"Dépenses\"%1 ORDER BY DateAchat %2")
+                     .arg(filter.where(), direction)
+               : QStringLiteral("SELECT rowid, Montant FROM \"Dépenses\"%1 ORDER BY %2 %3, rowid %3")
+                     .arg(filter.where(), orderColumn(query.order), direction));
     filter.bindTo(statement);
     SearchResult result;
     SearchStatistics& statistics = result.statistics;
+    std::optional<QString> runDate;
+    std::size_t runStart = 0;
+    const auto orderRun = [&result, &runStart, &query] {
+        const auto begin = result.rowids.begin() + std::ptrdiff_t(runStart);
+        if (query.ascending)
+            std::sort(begin, result.rowids.end());
+        else
+            std::sort(begin, result.rowids.end(), std::greater<>());
+    };
     while (statement.next()) {
+        if (byDate) {
+            std::optional<QString> date = statement.optionalText(2);
+            if (result.rowids.empty() || date != runDate) {
+                orderRun();
+                runStart = result.rowids.size();
+                runDate = std::move(date);
+            }
+        }
         result.rowids.push_back(statement.integer(0));
         const Money amount = statement.money(1);
         if (statistics.count == 0 || amount < statistics.minimum)
@@ -203,6 +227,8 @@ SearchResult runExpenseSearch(const Database& db, const ExpenseQuery& query)
         statistics.total += amount;
         ++statistics.count;
     }
+    if (byDate)
+        orderRun();
     return result;
 }
 

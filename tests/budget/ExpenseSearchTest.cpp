@@ -123,6 +123,27 @@ TEST_F(ExpenseSearchTest, FindsTheRowsTheCriteriaAskFor)
         EXPECT_EQ(found(c.query), c.rowids) << c.what;
 }
 
+// The date index orders equal dates by amount; the results show them in
+// the order they were entered (by rowid), either way, Null dates included.
+TEST_F(ExpenseSearchTest, EqualDatesComeInTheOrderTheyWereEnteredWhateverTheirAmounts)
+{
+    for (const qint64 cents : {100, 90000, 5})
+        insertExpense(db, Expense{QStringLiteral("Food"), QDate(2024, 3, 10), Money::fromCents(cents),
+                                  QStringLiteral("Cash"), std::nullopt, std::nullopt, std::nullopt}); // 9 to 11
+    db.exec(QStringLiteral("INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement) VALUES "
+                           "('Food', NULL, 300, 'Cash'), ('Food', NULL, 100, 'Cash')")); // 12, 13
+    ExpenseQuery query = march();
+    query.ascending = true;
+    EXPECT_EQ(found(query), (std::vector<qint64>{1, 8, 2, 3, 9, 10, 11}));
+    query.ascending = false;
+    EXPECT_EQ(found(query), (std::vector<qint64>{11, 10, 9, 3, 2, 8, 1}));
+    query.from.reset();
+    query.to.reset();
+    EXPECT_EQ(found(query), (std::vector<qint64>{7, 5, 11, 10, 9, 3, 2, 8, 1, 4, 6, 13, 12}));
+    query.ascending = true;
+    EXPECT_EQ(found(query), (std::vector<qint64>{12, 13, 6, 4, 1, 8, 2, 3, 9, 10, 11, 5, 7}));
+}
+
 TEST_F(ExpenseSearchTest, KeywordsWithWildcardsQuotesAndLongTextsAreJustText)
 {
     for (const QString& keyword :
