@@ -44,10 +44,11 @@ void refillKeepingChoice(QComboBox* box, const QList<std::pair<QString, QVariant
 
 } // namespace
 
-// One date field served by the calendar pop-up.
-class Charts::DateClient final : public platform::CalendarClient {
+// One date field served by the calendar pop-up, which follows the client
+// as an object: it stops serving it once the field is gone.
+class Charts::DateClient final : public QObject, public platform::CalendarClient {
 public:
-    explicit DateClient(QDateEdit& field) : field_(field) {}
+    explicit DateClient(QDateEdit& field) : QObject(&field), field_(field) {}
     QDate calendarDate() const override { return field_.date(); }
     void setCalendarDate(QDate date) override { field_.setDate(date); }
 
@@ -61,8 +62,8 @@ Charts::Charts(platform::Workspace& workspace, platform::Session& session, QWidg
     setObjectName(QStringLiteral("Charts"));
     setWindowTitle(ChartsTitle);
     buildControls();
-    fromClient_ = std::make_unique<DateClient>(*from_);
-    toClient_ = std::make_unique<DateClient>(*to_);
+    fromClient_ = new DateClient(*from_);
+    toClient_ = new DateClient(*to_);
     const DateRange month = periodRange(Period::ThisMonth, platform::today());
     from_->setDate(month.from);
     to_->setDate(month.to);

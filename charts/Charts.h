@@ -7,7 +7,6 @@
 #include <QWidget>
 
 #include <array>
-#include <memory>
 
 class QComboBox;
 class QDateEdit;
@@ -93,8 +92,8 @@ private:
     QComboBox* cashMonths_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* copy_ = nullptr;
-    std::unique_ptr<DateClient> fromClient_;
-    std::unique_ptr<DateClient> toClient_;
+    DateClient* fromClient_ = nullptr; // owned by its field
+    DateClient* toClient_ = nullptr;
 
     // What each view's rows open: the spending bars' categories and range,
     // the months of the other two.

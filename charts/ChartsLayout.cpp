@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -85,6 +86,12 @@ void Charts::buildPage(QWidget* page, int index, const QString& name)
     controls.table->verticalHeader()->hide();
     controls.table->horizontalHeader()->setStretchLastSection(true);
     controls.table->installEventFilter(this);
+    // Room for six rows under the headers, whatever the font, a scroll bar
+    // across them included.
+    controls.table->setMinimumHeight(controls.table->horizontalHeader()->sizeHint().height() +
+                                     6 * controls.table->verticalHeader()->defaultSectionSize() +
+                                     2 * controls.table->frameWidth() +
+                                     controls.table->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     connect(controls.chart, &platform::ChartView::groupClicked, this, [this, index](int group) {
         platform::guarded(this, DrillDownFailure, [&] { drillDown(index, group); });
     });

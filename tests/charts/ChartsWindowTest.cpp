@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QScopeGuard>
@@ -117,6 +118,12 @@ TEST_F(ChartsWindowTest, TheTableReadsTheBarsAndOpensTheirExpenses)
     EXPECT_EQ(results->found->total, bars[12].amount);
     EXPECT_EQ(results->queries.back().categories, bars[12].categories);
     EXPECT_TRUE(dialogs.shown.empty());
+
+    // At its first size the table shows several rows, not one or two.
+    window->parentWidget()->resize(window->parentWidget()->minimumSizeHint());
+    window->adjustSize();
+    QTest::qWait(0);
+    EXPECT_GE(table->viewport()->height(), 5 * table->verticalHeader()->defaultSectionSize());
 }
 
 TEST_F(ChartsWindowTest, AnEmptyPeriodSaysSoAndFollowsTheBudgetsChanges)
@@ -177,6 +184,26 @@ TEST_F(ChartsWindowTest, MonthByMonthForOneCategoryOrAYear)
     EXPECT_EQ(results->queries.back().categories, QStringList{"Food"});
     EXPECT_EQ(results->queries.back().from, QDate(2025, 6, 1));
     EXPECT_EQ(results->queries.back().to, QDate(2025, 6, 30));
+}
+
+// The calendar serves the date fields; a date picked makes the period the
+// chosen dates.
+TEST_F(ChartsWindowTest, TheCalendarPicksThePeriodsDates)
+{
+    charts::Charts* window = open();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(testing_support::namedChild<QPushButton>(window, "FromCalendar"), Qt::LeftButton);
+    ASSERT_NE(workspace.calendarClient, nullptr);
+    // The pop-up follows its client as an object.
+    EXPECT_NE(dynamic_cast<QObject*>(workspace.calendarClient), nullptr);
+    EXPECT_EQ(workspace.calendarClient->calendarDate(), QDate(2026, 3, 1));
+    workspace.calendarClient->setCalendarDate(QDate(2025, 6, 1));
+    QTest::mouseClick(testing_support::namedChild<QPushButton>(window, "ToCalendar"), Qt::LeftButton);
+    workspace.calendarClient->setCalendarDate(QDate(2025, 6, 30));
+    EXPECT_EQ(testing_support::namedChild<QComboBox>(window, "Period")->currentText(), "Chosen dates");
+    const QAbstractItemModel* table = window->table(charts::Charts::Spending)->model();
+    EXPECT_EQ(table->index(table->rowCount() - 1, 1).data().toString(),
+              plainSum({QDate(2025, 6, 1), QDate(2025, 6, 30)}).toDisplayText(QChar('.')));
 }
 
 TEST_F(ChartsWindowTest, SavesAndCopiesThePicture)
