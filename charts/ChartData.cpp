@@ -19,6 +19,18 @@ QDate firstDay(MonthYear month) { return QDate(month.year, month.month, 1); }
 
 QString collation() { return QString::fromLatin1(budget::NameCollation); }
 
+// Whether the expenses' category index orders the names as the program
+// compares them (the program's own budgets): then it serves the names'
+// comparisons.
+bool hasNameOrderedCategoryIndex(const budget::Database& db)
+{
+    budget::Statement statement = db.prepare(QStringLiteral(
+        "SELECT 1 FROM pragma_index_list('Dépenses') AS list, pragma_index_xinfo(list.name) AS info "
+        "WHERE info.seqno = 0 AND info.name = 'Catégorie' AND info.coll = ?1 AND list.partial = 0"));
+    statement.bind(1, collation());
+    return statement.next();
+}
+
 // "2026-03": the month of a stored date.
 QString monthKey(MonthYear month) { return firstDay(month).toString(QStringLiteral("yyyy-MM")); }
 
@@ -46,15 +58,33 @@ DateRange periodRange(Period period, QDate today, DateRange chosen)
 
 std::vector<CategoryAmount> spendingByCategory(const budget::Database& db, DateRange range)
 {
-    // The dates' index carries the amounts; the groups are the names as the
-    // program compares them, each shown as its own category spells it.
+    // Each group is shown as its own category spells it in "Type de dépenses".
+    const QString spelling = QStringLiteral("coalesce((SELECT t.\"Type dépenses\" FROM \"Type de dépenses\" AS t "
+                                            "WHERE t.\"Type dépenses\" = %2 COLLATE %1 ORDER BY t.rowid LIMIT 1), %2)");
+    QString sql;
+    if (hasNameOrderedCategoryIndex(db)) {
+        // The program's own budgets: the distinct names, letter case aside,
+        // leap through the category index, one seek each, and each sums its
+        // dates' range within the same index, which carries the amounts.
+        sql = QStringLiteral("WITH RECURSIVE names(name) AS ("
+                             "SELECT (SELECT min(\"Catégorie\" COLLATE %1) FROM \"Dépenses\") "
+                             "UNION ALL SELECT (SELECT min(d.\"Catégorie\" COLLATE %1) FROM \"Dépenses\" AS d "
+                             "WHERE d.\"Catégorie\" > names.name COLLATE %1) FROM names WHERE names.name IS NOT NULL) "
+                             "SELECT %3, g.total FROM (SELECT names.name AS name, (SELECT sum(d.Montant) "
+                             "FROM \"Dépenses\" AS d WHERE d.\"Catégorie\" = names.name COLLATE %1 "
+                             "AND d.DateAchat >= ?1 AND d.DateAchat <= ?2) AS total FROM names "
+                             "WHERE names.name IS NOT NULL) AS g WHERE g.total IS NOT NULL");
+    } else {
+        // Other budgets: the range's expenses through the dates' index,
+        // grouped by their stored bytes first, cheaply; those few groups are
+        // then joined as the program compares names.
+        sql = QStringLiteral("SELECT %3, g.total FROM (SELECT min(b.name COLLATE %1) AS name, sum(b.total) AS total "
+                             "FROM (SELECT \"Catégorie\" AS name, coalesce(sum(Montant), 0) AS total "
+                             "FROM \"Dépenses\" WHERE DateAchat >= ?1 AND DateAchat <= ?2 AND \"Catégorie\" IS NOT NULL "
+                             "GROUP BY \"Catégorie\" COLLATE BINARY) AS b GROUP BY b.name COLLATE %1) AS g");
+    }
     budget::Statement statement = db.prepare(
-        QStringLiteral("SELECT coalesce((SELECT t.\"Type dépenses\" FROM \"Type de dépenses\" AS t "
-                       "WHERE t.\"Type dépenses\" = g.name COLLATE %1 ORDER BY t.rowid LIMIT 1), g.name), g.total "
-                       "FROM (SELECT min(\"Catégorie\" COLLATE %1) AS name, coalesce(sum(Montant), 0) AS total "
-                       "FROM \"Dépenses\" WHERE DateAchat >= ?1 AND DateAchat <= ?2 "
-                       "GROUP BY \"Catégorie\" COLLATE %1) AS g")
-            .arg(collation()));
+        sql.arg(collation()).replace(QStringLiteral("%3"), spelling.arg(collation(), QStringLiteral("g.name"))));
     statement.bindAll(range.from, range.to);
     std::vector<CategoryAmount> amounts;
     std::vector<QByteArray> keys;
@@ -139,18 +169,25 @@ std::vector<PlannedMonth> plannedAgainstRealised(const budget::Database& db, con
     // by month; for one category its first row of the month (the row of the
     // smallest rowid, whose amount SQLite gives beside min()), for all the
     // sum of the month's rows.
-    budget::Statement statement = db.prepare(
-        QStringLiteral("SELECT 0, substr(DateAchat, 1, 7), coalesce(sum(Montant), 0), 1 FROM \"Dépenses\" "
-                       "WHERE DateAchat >= ?1 AND DateAchat < ?2 AND (?5 IS NULL OR \"Catégorie\" = ?5 COLLATE %1) "
-                       "GROUP BY 2 "
-                       "UNION ALL SELECT 1, \"Année\" || '-' || upper(Mois), "
-                       "CASE WHEN ?5 IS NULL THEN coalesce(sum(MontMaxMois), 0) ELSE MontMaxMois END, min(rowid) "
-                       "FROM Suivi WHERE \"Année\" >= ?3 AND \"Année\" <= ?4 "
-                       "AND (?5 IS NULL OR \"Type dépenses\" = ?5 COLLATE %1) "
-                       "GROUP BY \"Année\", Mois COLLATE NOCASE")
-            .arg(collation()));
+    // With a category, its condition comes first so that the category
+    // index (led by the name, then the date) answers it.
+    const QString expenses = category ? QStringLiteral("\"Catégorie\" = ?5 COLLATE %1 AND DateAchat >= ?1 AND DateAchat < ?2")
+                                      : QStringLiteral("DateAchat >= ?1 AND DateAchat < ?2");
+    const QString planned = category ? QStringLiteral("MontMaxMois, min(rowid) FROM Suivi WHERE \"Type dépenses\" = ?5 "
+                                                      "COLLATE %1 AND")
+                                     : QStringLiteral("coalesce(sum(MontMaxMois), 0), 1 FROM Suivi WHERE");
+    QString sql = QStringLiteral("SELECT 0, substr(DateAchat, 1, 7), coalesce(sum(Montant), 0), 1 FROM \"Dépenses\" "
+                                 "WHERE ") +
+                  expenses + QStringLiteral(" GROUP BY 2 UNION ALL SELECT 1, \"Année\" || '-' || upper(Mois), ") +
+                  planned +
+                  QStringLiteral(" \"Année\" >= ?3 AND \"Année\" <= ?4 GROUP BY \"Année\", Mois COLLATE NOCASE");
+    if (category)
+        sql = sql.arg(collation());
+    budget::Statement statement = db.prepare(sql);
     statement.bindAll(firstDay(months.front()), firstDay(months.back()).addMonths(1), months.front().year,
-                      months.back().year, category);
+                      months.back().year);
+    if (category)
+        statement.bind(5, *category);
     while (statement.next()) {
         if (statement.integer(0) == 0) {
             const auto found = index.constFind(statement.text(1));

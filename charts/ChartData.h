@@ -37,7 +37,8 @@ struct CategoryAmount {
 };
 
 // The sums spent in each category over `range`, the largest first (equal
-// sums in reading order of the names).
+// sums in reading order of the names). An expense without a category (which
+// only another tool can store) is in no bar.
 std::vector<CategoryAmount> spendingByCategory(const budget::Database& db, DateRange range);
 
 // One bar of the spending chart: a category, or "Other" for every category

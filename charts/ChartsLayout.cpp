@@ -80,6 +80,7 @@ void Charts::buildPage(QWidget* page, int index, const QString& name)
     PageControls& controls = pages_[std::size_t(index)];
     controls.chart = new platform::ChartView(page);
     controls.chart->setObjectName(name + QStringLiteral("Chart"));
+    controls.chart->setAccessibleName(QStringLiteral("Chart; its amounts are in the table under it"));
     controls.model = new QStandardItemModel(page);
     controls.table = platform::makeReadOnlyGrid(page, name + QStringLiteral("Table"),
                                                 QStringLiteral("Amounts drawn"), controls.model);

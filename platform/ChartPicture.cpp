@@ -241,7 +241,8 @@ std::vector<Money> axisTicks(Money low, Money high, int maxIntervals)
     const std::int64_t lowUnits = low.units(), highUnits = high.units();
     constexpr std::array<std::int64_t, 4> Mantissas = {10, 20, 25, 50}; // tenths
     std::int64_t step = 0;
-    for (std::int64_t power = 10; step == 0 && power <= std::int64_t(1) << 60; power *= 10) {
+    constexpr std::int64_t LargestPower = 100'000'000'000'000'000; // 10^17: steps up to 5 * 10^17 stay in range
+    for (std::int64_t power = 10; step == 0 && power <= LargestPower; power *= 10) {
         for (const std::int64_t mantissa : Mantissas) {
             const std::int64_t candidate = power * mantissa / 10; // a cent (100 units) at the least
             if (candidate < 100)
@@ -255,7 +256,7 @@ std::vector<Money> axisTicks(Money low, Money high, int maxIntervals)
         }
     }
     if (step == 0)
-        step = std::int64_t(1) << 60;
+        step = LargestPower * 10;
     std::int64_t first = lowUnits / step - (lowUnits % step != 0 ? 1 : 0);
     std::int64_t last = highUnits / step + (highUnits % step != 0 ? 1 : 0);
     if (first == last)

@@ -137,3 +137,30 @@ TEST_F(ChartsTest, IncomeAgainstExpensesByMonthWithTheDifference)
     EXPECT_EQ(view.table.rows[1][3], (-months[1].expenses).toDisplayText(QChar(',')));
     EXPECT_TRUE(view.chart.lastSeriesIsLine);
 }
+
+// A budget made by another tool (no collation of the program's own, no
+// indexes): the same groups, letter case aside, in the category's spelling.
+TEST(ChartsOfOtherTools, SpellingsOfOneCategoryAreOneBarThere)
+{
+    testing_support::TempAppDir appDir;
+    platform::Session session;
+    testing_support::openStoredFormBudget(
+        session, appDir.file(QStringLiteral("other.bgd")),
+        "INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Épicerie');"
+        "INSERT INTO \"Dépenses\" VALUES ('épicerie', '2026-03-02', 12345, 'Cash', NULL, NULL, NULL);"
+        "INSERT INTO \"Dépenses\" VALUES ('ÉPICERIE', '2026-03-03', 1, 'Cash', NULL, NULL, NULL);"
+        "INSERT INTO \"Dépenses\" VALUES ('Rent', '2026-03-04', 5000000, 'Cash', NULL, NULL, NULL);"
+        "INSERT INTO \"Dépenses\" VALUES ('rent', '2026-04-01', 7, 'Cash', NULL, NULL, NULL);");
+    const charts::DateRange march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
+    const std::vector<charts::CategoryAmount> amounts = charts::spendingByCategory(session.db, march);
+    ASSERT_EQ(amounts.size(), 2u);
+    EXPECT_EQ(amounts[0].category, "Rent");
+    EXPECT_EQ(amounts[0].amount, Money::fromUnits(5000000));
+    EXPECT_EQ(amounts[1].category, "Épicerie");
+    EXPECT_EQ(amounts[1].amount, Money::fromUnits(12346));
+    EXPECT_EQ(budget::searchStatistics(session.db, charts::expensesOf(march, {amounts[1].category})).total,
+              amounts[1].amount);
+    const auto months = charts::plannedAgainstRealised(session.db, {{3, 2026}, {4, 2026}}, QStringLiteral("RENT"));
+    EXPECT_EQ(months[0].realised, Money::fromUnits(5000000));
+    EXPECT_EQ(months[1].realised, Money::fromUnits(7));
+}
