@@ -7,8 +7,9 @@ namespace charts {
 
 void install(platform::Registry& registry, platform::Session& session)
 {
-    // The charts hide when left and keep their choices; they make room as
-    // the follow-up does.
+    // The charts stay where they are when another window becomes the active
+    // one (the calendar pop-up serving their dates, the results of a bar),
+    // and keep their choices; they make room as the follow-up does.
     const QString results = QStringLiteral("Results"), income = QStringLiteral("Income"),
                   search = QStringLiteral("Search"), entry = QStringLiteral("ExpenseEntry");
     registry.addWindow(
@@ -16,8 +17,7 @@ void install(platform::Registry& registry, platform::Session& session)
         platform::WindowRules()
             .centred()
             .closing({income, QStringLiteral("ManualPlanning")})
-            .hiding({search, entry, QStringLiteral("AutoPlanning"), QStringLiteral("FollowUp")})
-            .whenLeftIt(platform::WindowRules::Leaving::Hides));
+            .hiding({search, entry, QStringLiteral("AutoPlanning"), QStringLiteral("FollowUp")}));
     registry.addCommand(QStringLiteral("Graphiques"), [](platform::Workspace& workspace) {
         const platform::BusyCursor busy;
         workspace.showWindow(ChartsWindow);

@@ -194,6 +194,8 @@ TEST_F(ChartsWindowTest, TheCalendarPicksThePeriodsDates)
     ASSERT_NE(window, nullptr);
     QTest::mouseClick(testing_support::namedChild<QPushButton>(window, "FromCalendar"), Qt::LeftButton);
     ASSERT_NE(workspace.calendarClient, nullptr);
+    // The pop-up becoming the active window leaves the charts in view.
+    EXPECT_EQ(workspace.rules[charts::ChartsWindow].whenLeft, platform::WindowRules::Leaving::Stays);
     // The pop-up follows its client as an object.
     EXPECT_NE(dynamic_cast<QObject*>(workspace.calendarClient), nullptr);
     EXPECT_EQ(workspace.calendarClient->calendarDate(), QDate(2026, 3, 1));
