@@ -147,6 +147,16 @@ void drawPicture(QPainter& p, int index, const QRectF& r)
         p.drawLine(at(0.75, 0.2), at(0.9, 0.38));
         drawCoin(p, box(0.08, 0.3, 0.52, 0.52));
         break;
+    case 9: // charts: horizontal bars, longest first, over an axis
+        p.setPen(QPen(Ink, 1.5));
+        p.drawLine(at(0.14, 0.1), at(0.14, 0.9));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Blue);
+        p.drawRect(box(0.14, 0.16, 0.74, 0.16));
+        p.drawRect(box(0.14, 0.42, 0.5, 0.16));
+        p.setBrush(Gold);
+        p.drawRect(box(0.14, 0.68, 0.3, 0.16));
+        break;
     default:
         break;
     }

@@ -69,6 +69,7 @@ constexpr MenuEntry Entries[] = {
      .enabled = false},
     {.menu = "Suivre", .objectName = "AutoPlanif", .caption = "Automatic monthly-planning", .shortcut = "Ctrl+L",
      .enabled = false},
+    {.menu = "Suivre", .objectName = "Graphiques", .caption = "Charts"},
 
     {.objectName = "Aide", .caption = "&Help", .kind = Menu},
     {.menu = "Aide", .objectName = "Auteur", .caption = "Help summary"},
@@ -78,7 +79,7 @@ constexpr MenuEntry Entries[] = {
     {.menu = "Aide", .objectName = "visit", .caption = "Visit the Budgora web site"},
 };
 
-const std::array<ToolbarButton, ToolbarGeometry::ButtonCount> Buttons = {{
+const std::array<ToolbarButton, ToolbarGeometry::AllButtons> Buttons = {{
     {"Create a new database", "NouvelleBase", true},
     {"Open an existing database", "OuvrirBase", true},
     {"Expenses data entry module", "AfficherDep", false},
@@ -88,13 +89,14 @@ const std::array<ToolbarButton, ToolbarGeometry::ButtonCount> Buttons = {{
     {"Monthly cumulative follow-up", "Suivi", false},
     {"Help summary", "Auteur", true},
     {"Income data entry module", "Revenues", false},
+    {"Charts", "Graphiques", false},
 }};
 
 } // namespace
 
 std::span<const MenuEntry> mainMenuEntries() { return Entries; }
 
-const std::array<ToolbarButton, ToolbarGeometry::ButtonCount>& toolbarButtons() { return Buttons; }
+const std::array<ToolbarButton, ToolbarGeometry::AllButtons>& toolbarButtons() { return Buttons; }
 
 QHash<QString, QAction*> buildMenus(QMenuBar& bar, std::span<const MenuEntry> entries)
 {

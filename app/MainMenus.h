@@ -42,7 +42,7 @@ struct ToolbarButton {
 };
 
 // By button index (not left-to-right position).
-const std::array<ToolbarButton, ToolbarGeometry::ButtonCount>& toolbarButtons();
+const std::array<ToolbarButton, ToolbarGeometry::AllButtons>& toolbarButtons();
 
 // Builds `entries` into `bar`. Every entry, menus and separators included,
 // is returned by object name; a menu's entry is its menuAction().

@@ -147,7 +147,7 @@ MainToolbar::MainToolbar(QWidget* parent) : QWidget(parent)
     ImgBackground->setMouseTracking(true);
     ImgBackground->installEventFilter(this);
 
-    for (int index = 0; index < ToolbarGeometry::ButtonCount; ++index) {
+    for (int index = 0; index < ToolbarGeometry::AllButtons; ++index) {
         auto* frame = new CoolBarFrame(*this, index);
         auto* picture = new QLabel(this);
         picture->setObjectName(QStringLiteral("CoolBarImageColor_%1").arg(index));
@@ -169,7 +169,7 @@ MainToolbar::MainToolbar(QWidget* parent) : QWidget(parent)
         offerButton(index, button.offeredAtStart);
     }
     // The Tab key goes from left to right.
-    for (int position = 1; position < ToolbarGeometry::ButtonCount; ++position)
+    for (int position = 1; position < ToolbarGeometry::AllButtons; ++position)
         setTabOrder(CoolBar.at(ToolbarGeometry::indexAt(position - 1)), CoolBar.at(ToolbarGeometry::indexAt(position)));
 }
 
@@ -187,7 +187,7 @@ void MainToolbar::applyGeometry(int index)
 
 void MainToolbar::setBorder(int index, bool shown)
 {
-    if (index < 0 || index >= ToolbarGeometry::ButtonCount)
+    if (index < 0 || index >= ToolbarGeometry::AllButtons)
         return;
     CoolBar.at(index)->setFrameStyle(shown ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
     CoolBar.at(index)->setLineWidth(1);

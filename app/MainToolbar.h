@@ -38,7 +38,7 @@ private:
     int index_;
 };
 
-// The picture toolbar of the main window (Picture1): nine buttons, each a
+// The picture toolbar of the main window (Picture1): ten buttons, each a
 // frame with its picture on it, bordered while the pointer is over it,
 // pushed in while pressed. A release on a pressed button reports it.
 class MainToolbar : public QWidget {
@@ -70,8 +70,8 @@ private:
     void setBorder(int index, bool shown);
 
     QLabel* ImgBackground = nullptr;
-    std::array<CoolBarFrame*, ToolbarGeometry::ButtonCount> CoolBar{};
-    std::array<QLabel*, ToolbarGeometry::ButtonCount> CoolBarImageColor{};
+    std::array<CoolBarFrame*, ToolbarGeometry::AllButtons> CoolBar{};
+    std::array<QLabel*, ToolbarGeometry::AllButtons> CoolBarImageColor{};
     ToolbarGeometry geometry_;
     int highlightedButton_ = -1;
 };

@@ -1,5 +1,6 @@
 #include "app/Subsystems.h"
 
+#include "charts/Install.h"
 #include "expenses/Install.h"
 #include "income/Install.h"
 #include "planning/Install.h"
@@ -15,6 +16,7 @@ void installSubsystems(platform::Registry& registry, platform::Session& session)
     search::install(registry, session);
     income::install(registry, session);
     transfers::install(registry, session);
+    charts::install(registry, session);
 }
 
 const BudgetWindows& budgetWindows()

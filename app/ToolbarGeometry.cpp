@@ -5,13 +5,13 @@ namespace app {
 namespace {
 
 // Button indexes from left to right.
-constexpr std::array<int, ToolbarGeometry::ButtonCount> Order = {0, 1, 8, 2, 3, 4, 5, 6, 7};
+constexpr std::array<int, ToolbarGeometry::AllButtons> Order = {0, 1, 8, 2, 3, 4, 5, 6, 7, 9};
 
 } // namespace
 
 ToolbarGeometry::ToolbarGeometry()
 {
-    for (int index = 0; index < ButtonCount; ++index) {
+    for (int index = 0; index < AllButtons; ++index) {
         const int left = position(index) * Pitch;
         frames_.at(index) = {left, FrameTop, FrameWidth, FrameHeight};
         pictures_.at(index) = {left + PictureInsetX, FrameTop + PictureInsetY, PictureWidth, PictureHeight};
@@ -20,7 +20,7 @@ ToolbarGeometry::ToolbarGeometry()
 
 int ToolbarGeometry::position(int index)
 {
-    for (int p = 0; p < ButtonCount; ++p)
+    for (int p = 0; p < AllButtons; ++p)
         if (Order.at(p) == index)
             return p;
     return -1;

@@ -4,13 +4,16 @@
 
 namespace app {
 
-// Places and sizes of the toolbar's nine buttons, in twips. Button i is a
+// Places and sizes of the toolbar's buttons, in twips: the nine it has
+// always had, then the charts' button at the right end. Button i is a
 // frame that receives the mouse with its picture lying on it; a press moves
 // both 10 twips right and down and makes the frame 40 twips smaller, a
 // release puts them back.
 class ToolbarGeometry {
 public:
     static constexpr int ButtonCount = 9;
+    static constexpr int ChartsButton = 9;
+    static constexpr int AllButtons = ButtonCount + 1;
     static constexpr int StripHeight = 915;
     static constexpr int Pitch = 960;
     static constexpr int FrameTop = 90;
@@ -33,7 +36,7 @@ public:
 
     ToolbarGeometry();
 
-    // Left-to-right position (0 to 8) of a button index.
+    // Left-to-right position (0 to 9) of a button index.
     static int position(int index);
     // The button index shown at a position.
     static int indexAt(int position);
@@ -50,8 +53,8 @@ public:
     bool release(int index);
 
 private:
-    std::array<Rect, ButtonCount> frames_;
-    std::array<Rect, ButtonCount> pictures_;
+    std::array<Rect, AllButtons> frames_;
+    std::array<Rect, AllButtons> pictures_;
 };
 
 } // namespace app

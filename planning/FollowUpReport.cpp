@@ -1,5 +1,7 @@
 #include "planning/FollowUpReport.h"
 
+#include "planning/FollowUpLogic.h"
+#include "platform/ChartPicture.h"
 #include "platform/ReportFile.h"
 
 namespace planning {
@@ -24,7 +26,9 @@ QStringList followUpReportLines(const FollowUpDisplay& display)
     QStringList lines;
     lines << QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Monthly cumulative follow-up report</title></head>")
           << QStringLiteral("<body bgcolor=#FFFFFF>")
-          << QStringLiteral("<p align=center><big>Monthly cumulative follow-up report</big></p>")
+          << QStringLiteral("<p align=center><big>Monthly cumulative follow-up report</big></p>") +
+                 (display.chart.isEmpty() ? QString()
+                                          : QStringLiteral("<p align=center>") + display.chart + QStringLiteral("</p>"))
           << QStringLiteral("<table border=1 width=100% cellspacing=0><tr><td width=20% align=center "
                             "bgcolor=#BAD1DC><small>&nbsp;</small></td>");
     for (int k = 0; k < 4; ++k)
@@ -60,6 +64,22 @@ QStringList followUpReportLines(const FollowUpDisplay& display)
     }
     lines << QStringLiteral("</table></body></html>");
     return lines;
+}
+
+QString followUpChartSvg(const std::array<budget::MonthYear, 4>& oldestFirst, const std::array<MonthTotals, 4>& totals,
+                         QChar decimalSeparator)
+{
+    platform::ChartContent content;
+    content.kind = platform::ChartContent::Kind::Columns;
+    content.series = {QStringLiteral("Planned"), QStringLiteral("Realised")};
+    content.emptyText = QStringLiteral("Nothing planned or spent in these months");
+    content.decimalSeparator = decimalSeparator;
+    for (std::size_t k = 0; k < 4; ++k)
+        content.groups.push_back({monthCaption(oldestFirst[k]), {totals[k].planned, totals[k].realised}, {}, false});
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    return platform::chartSvg(platform::layoutChart(content, QSizeF(640, 280), font),
+                              QStringLiteral("Planned against realised, month by month"));
 }
 
 bool writeFollowUpReport(const QString& path, const FollowUpDisplay& display, QString* error)

@@ -6,7 +6,12 @@
 #include <array>
 #include <vector>
 
+#include "budget/Dates.h"
+#include "budget/Money.h"
+
 namespace planning {
+
+struct MonthTotals;
 
 // What the follow-up window shows, as it shows it: the month captions
 // (oldest first), each grid row's nine cells, the eight expense totals
@@ -17,7 +22,15 @@ struct FollowUpDisplay {
     std::vector<std::array<QString, 9>> rows;
     std::array<QString, 8> expenseTotals;
     std::array<QString, 4> incomeTotals;
+    // The month-by-month chart of planned against realised as an SVG
+    // document on one line; the page shows it under its title when given.
+    QString chart;
 };
+
+// The chart of the follow-up's months (oldest first) and their totals:
+// planned against realised, drawn by the program's charts as SVG.
+QString followUpChartSvg(const std::array<budget::MonthYear, 4>& oldestFirst,
+                         const std::array<MonthTotals, 4>& totals, QChar decimalSeparator);
 
 inline const QString FollowUpReportName = QStringLiteral("Follow-up.htm");
 

@@ -225,6 +225,17 @@ FollowUpDisplay SuiviCumul::display() const
     for (std::size_t k = 0; k < 8; ++k)
         shown.expenseTotals[k] = totals_[k]->text();
     shown.rows = model_->rows();
+    // The chart of the same months, from their totals as the labels show them.
+    std::array<budget::MonthYear, 4> oldestFirst;
+    std::array<MonthTotals, 4> totals;
+    for (std::size_t k = 0; k < 4; ++k) {
+        oldestFirst[k] = session_.monthWindow[3 - k];
+        const auto amount = [this](const QLabel* label) {
+            return budget::Money::parse(label->text().chopped(1), session_.decimalSeparator).value_or(budget::Money());
+        };
+        totals[k] = {amount(totals_[2 * k]), amount(totals_[2 * k + 1]), amount(income_[k])};
+    }
+    shown.chart = followUpChartSvg(oldestFirst, totals, session_.decimalSeparator);
     return shown;
 }
 

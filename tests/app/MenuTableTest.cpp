@@ -76,6 +76,7 @@ const ExpectedEntry Expected[] = {
     {"Suivre/Suivi", "Monthly cumulative follow-up", "Ctrl+S", true, true},
     {"Suivre/Planif", "Manual monthly-planning", "Ctrl+P", false, true},
     {"Suivre/AutoPlanif", "Automatic monthly-planning", "Ctrl+L", false, true},
+    {"Suivre/Graphiques", "Charts", "", true, true},
     {"Aide", "&Help", "", true, true},
     {"Aide/Auteur", "Help summary", "", true, true},
     {"Aide/Wizard", "Wizard", "Ctrl+W", true, true},

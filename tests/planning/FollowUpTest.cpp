@@ -342,6 +342,30 @@ TEST_F(FollowUpTest, TheReportCopiesTheDisplayEscapedInUtf8)
     EXPECT_EQ(QDir(appDir.path()).entryList(QDir::Files), QStringList({"Follow-up.htm", "test.bgd"}));
 }
 
+// Under its title the report draws the four months' planned and realised
+// totals, as the charts draw them, inline.
+TEST_F(FollowUpTest, TheReportDrawsTheMonthsTotalsAsAChart)
+{
+    open();
+    RecordingShell shell;
+    QTest::mouseClick(testing_support::namedChild<QPushButton>(form, "Command2"), Qt::LeftButton);
+    QFile file(appDir.file(QStringLiteral("Follow-up.htm")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString heading = QString::fromUtf8(file.readAll().split('\n').value(2));
+    std::array<budget::MonthYear, 4> oldestFirst;
+    std::array<planning::MonthTotals, 4> totals;
+    for (std::size_t k = 0; k < 4; ++k) {
+        oldestFirst[k] = session.monthWindow[3 - k];
+        totals[k] = planning::followUpTotals(db(), oldestFirst[k]);
+    }
+    const QString chart = planning::followUpChartSvg(oldestFirst, totals, QChar('.'));
+    EXPECT_TRUE(chart.startsWith(QStringLiteral("<svg ")));
+    EXPECT_TRUE(chart.contains(QStringLiteral(">OCTOBER 2025</text>")));
+    EXPECT_TRUE(chart.contains(QStringLiteral(">Realised</text>")));
+    EXPECT_EQ(heading, QStringLiteral("<p align=center><big>Monthly cumulative follow-up report</big></p>"
+                                      "<p align=center>") + chart + QStringLiteral("</p>\r"));
+}
+
 TEST_F(FollowUpTest, ALinkAtTheReportsPlaceIsReplacedNotFollowed)
 {
     QTemporaryDir elsewhere;
