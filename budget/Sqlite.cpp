@@ -43,6 +43,15 @@ Changes changeOf(const char* table, const char* column)
     return {}; // the category's recent stores and cities, its last payment mode
 }
 
+// The six tables of a budget, whose rows are the person's.
+bool isBudgetTable(const char* table)
+{
+    for (const char* name : {"Dépenses", "Mode", "Type de dépenses", "Suivi", "Revenus", "Password"})
+        if (sameName(table, name))
+            return true;
+    return false;
+}
+
 } // namespace
 
 struct Database::Watch {
@@ -67,6 +76,11 @@ struct Database::Watch {
     // The row count of the command's last write, kept across the writes of
     // its undo step and the commit, until the next statement steps.
     std::optional<int> keptChanges;
+    // Where the recording stood when the writing statement being stepped
+    // began: a statement that fails midway leaves nothing of its own in
+    // the transaction, nor in the recording.
+    sqlite3_stmt* writing = nullptr;
+    qsizetype writingMark = 0;
 
     // The engine asks it about every table and field a statement names, as
     // it prepares it; nothing is refused.
@@ -82,9 +96,26 @@ struct Database::Watch {
         if (!table || !database || std::strcmp(database, "main") != 0)
             return SQLITE_OK;
         watch->compiling |= changeOf(table, action == SQLITE_UPDATE ? column : nullptr);
-        if (sqlite3_strnicmp(table, "budgora_", 8) != 0 && sqlite3_strnicmp(table, "sqlite_", 7) != 0)
+        if (isBudgetTable(table))
             watch->compilingWritesBudget = true;
         return SQLITE_OK;
+    }
+
+    // Steps `prepared` under the time limit.
+    int stepWithinLimit(sqlite3_stmt* prepared)
+    {
+        if (limit.count() <= 0)
+            return sqlite3_step(prepared);
+        // Steps may nest (a function called by the engine may read): the
+        // outermost one keeps its end.
+        if (stepping)
+            return sqlite3_step(prepared);
+        stepping = true;
+        stepEnd.reset();
+        stepTooLong = false;
+        const int rc = sqlite3_step(prepared);
+        stepping = false;
+        return rc;
     }
 
     static void rolledBack(void* self)
@@ -263,19 +294,16 @@ QString Database::stepTooLongDescription() const
 
 int Database::step(sqlite3_stmt* prepared) const
 {
-    if (watch_)
-        watch_->keptChanges.reset();
-    if (!watch_ || watch_->limit.count() <= 0)
+    if (!watch_)
         return sqlite3_step(prepared);
-    // Steps may nest (a function called by the engine may read): the
-    // outermost one keeps its end.
-    if (watch_->stepping)
-        return sqlite3_step(prepared);
-    watch_->stepping = true;
-    watch_->stepEnd.reset();
-    watch_->stepTooLong = false;
-    const int rc = sqlite3_step(prepared);
-    watch_->stepping = false;
+    watch_->keptChanges.reset();
+    if (watch_->recorder && !sqlite3_stmt_busy(prepared) && !sqlite3_stmt_readonly(prepared)) {
+        watch_->writing = prepared;
+        watch_->writingMark = watch_->recorder->mark();
+    }
+    const int rc = watch_->stepWithinLimit(prepared);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && watch_->recorder && watch_->writing == prepared)
+        watch_->recorder->rollBackTo(watch_->writingMark);
     return rc;
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 // A step's rows are written in parts of about this many bytes, each
 // compressed on its own.
-constexpr qsizetype PartBytes = 1 << 20;
+constexpr qsizetype PartBytes = 256 * 1024;
 
 // The stored form of the recorded changes, one after the other:
 //   change := op table-name-length table-name column-count [old values] [new values]
@@ -66,10 +66,14 @@ void appendValue(QByteArray& out, sqlite3_value* value)
     }
 }
 
-bool isOwnOrEngineTable(const char* table)
+// The six tables of a budget: their rows are the person's, and only they
+// are recorded (the program's own tables and another tool's are not).
+bool isBudgetTable(const char* table)
 {
-    return sqlite3_strnicmp(table, OwnNamePrefix, int(std::strlen(OwnNamePrefix))) == 0 ||
-           sqlite3_strnicmp(table, "sqlite_", 7) == 0;
+    for (const char* name : {"Dépenses", "Mode", "Type de dépenses", "Suivi", "Revenus", "Password"})
+        if (QString::fromUtf8(table).compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 // One stored value, read in place.
@@ -550,7 +554,13 @@ void UndoRecorder::preupdate(void* self, sqlite3* handle, int op, const char* da
                              long long)
 {
     auto* recorder = static_cast<UndoRecorder*>(self);
-    if (recorder->paused_ || !database || !table || std::strcmp(database, "main") != 0 || isOwnOrEngineTable(table))
+    if (recorder->paused_ || !database || !table || std::strcmp(database, "main") != 0)
+        return;
+    if (recorder->lastTable_ != table) {
+        recorder->lastTable_ = table;
+        recorder->lastTableRecorded_ = isBudgetTable(table);
+    }
+    if (!recorder->lastTableRecorded_)
         return;
     const qsizetype nameSize = qsizetype(std::strlen(table));
     const int columns = sqlite3_preupdate_count(handle);

@@ -23,8 +23,8 @@ namespace budget {
 // the recorded new values the same way. Rowids are never kept: a new row
 // reuses an erased row's rowid, and compaction renumbers rows.
 //
-// Only the budget's own six tables (and any other table of the main file
-// that is not the program's own) are recorded.
+// Only the budget's six tables are recorded: the program's own tables and
+// another tool's are not.
 
 // The statements of the format step that adds the journal's tables.
 QStringList undoJournalStatements();
@@ -76,6 +76,9 @@ private:
     qint64 rowCount_ = 0;
     QString name_;
     bool paused_ = false;
+    // The table of the last change seen, and whether it is recorded.
+    QByteArray lastTable_;
+    bool lastTableRecorded_ = false;
 };
 
 // Starts recording the commands of `db` into its journal, when the file
