@@ -91,7 +91,8 @@ TEST(UndoKill, KilledUndoAndRedoLeaveTheStepWholeOneWayOrTheOther)
         const QStringList now = rows(db);
         if (now == before) {
             ++undone;
-            ASSERT_FALSE(nextUndo(db)) << "undone, yet the journal offers an undo";
+            // The step before it (the expenses written above) is next to undo.
+            ASSERT_EQ(nextUndo(db)->name, QStringLiteral("change of expenses"));
             ASSERT_EQ(nextRedo(db)->name, QStringLiteral("rename of Food to Groceries"));
         } else {
             ASSERT_TRUE(now == after) << "part of a step is in the budget";

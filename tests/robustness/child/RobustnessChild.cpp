@@ -154,15 +154,15 @@ int undoForever(const QString& budgetPath)
     budget::Database db = budget::openBudget(budgetPath);
     report("ready");
     // A kill may have left the step undone: it is redone first then.
+    if (budget::nextRedo(db)) {
+        budget::redoNextStep(db);
+        report("redone");
+    }
     for (;;) {
-        if (budget::nextUndo(db)) {
-            budget::undoLastStep(db);
-            report("undone");
-        }
-        if (budget::nextRedo(db)) {
-            budget::redoNextStep(db);
-            report("redone");
-        }
+        budget::undoLastStep(db);
+        report("undone");
+        budget::redoNextStep(db);
+        report("redone");
     }
 }
 
