@@ -2,6 +2,7 @@
 
 #include "app/Artwork.h"
 #include "app/BudgetCommands.h"
+#include "app/EditMenu.h"
 #include "app/MainMenus.h"
 #include "app/MainToolbar.h"
 #include "app/Options.h"
@@ -173,6 +174,11 @@ void MDIForm1::buildMenus()
     own("Wizard", &MDIForm1::showWizard);
     own("Propos", &MDIForm1::Propos);
     own("visit", &MDIForm1::visit);
+
+    edit_ = new EditMenu(session_, *this, *menuItem(QStringLiteral("Annuler")), *menuItem(QStringLiteral("Refaire")),
+                         this);
+    addCommand(QStringLiteral("Annuler"), [this](platform::Workspace&) { edit_->undo(); });
+    addCommand(QStringLiteral("Refaire"), [this](platform::Workspace&) { edit_->redo(); });
 }
 
 void MDIForm1::addCommand(const QString& entry, platform::Command command)
@@ -298,6 +304,7 @@ QString MDIForm1::budgetBecameCurrent(const QList<WindowId>& windowsToClose)
         problem = error.description();
     }
     setWindowTitle(QStringLiteral("Budgora [ ") + session_.budgetPath + QStringLiteral(" ]"));
+    edit_->refresh();
     for (const WindowId& id : windowsToClose)
         closeWindow(id);
     showWindow(budgetWindows().shown);

@@ -27,6 +27,7 @@ class BudgetWatch;
 namespace app {
 
 class MainToolbar;
+class EditMenu;
 class StatusStrips;
 class WorkingWindows;
 
@@ -129,6 +130,7 @@ private:
     std::unique_ptr<StatusStrips> status_;
     std::unique_ptr<WorkingWindows> windows_;
     transfers::BudgetWatch* watch_ = nullptr; // a child of this window
+    EditMenu* edit_ = nullptr;                // a child of this window
 
     QHash<QString, QAction*> items_;
     // What the program asks of each entry; an entry is enabled when asked and

@@ -22,6 +22,11 @@ constexpr MenuEntry Entries[] = {
     {.menu = "Fichiers", .objectName = "Ligne1", .kind = Separator},
     {.menu = "Fichiers", .objectName = "Quitter", .caption = "Quit the program", .shortcut = "Ctrl+Q"},
 
+    // The captions name the step each would apply (EditMenu); Ctrl+Y also redoes.
+    {.objectName = "Edition", .caption = "&Edit", .kind = Menu},
+    {.menu = "Edition", .objectName = "Annuler", .caption = "Undo", .shortcut = "Ctrl+Z", .enabled = false},
+    {.menu = "Edition", .objectName = "Refaire", .caption = "Redo", .shortcut = "Ctrl+Shift+Z", .enabled = false},
+
     {.objectName = "depense", .caption = "&Expenses", .kind = Menu, .visible = false},
     {.menu = "depense", .objectName = "AfficherDep", .caption = "Expenses data entry module", .shortcut = "Ctrl+D"},
     {.menu = "depense", .objectName = "Ligne3", .kind = Separator},

@@ -5,6 +5,7 @@
 #include "budget/FileReplacement.h"
 #include "budget/Schema.h"
 #include "budget/SchemaChecks.h"
+#include "budget/UndoJournal.h"
 
 #include <QDir>
 #include <QFile>
@@ -314,6 +315,7 @@ Database createBudget(const QString& path, const BudgetFormat& format)
     Database db = openConnection(target, FileAccess::Create);
     useSingleFileJournal(db);
     writeNewSchema(db, format);
+    attachUndoJournal(db);
     return db;
 }
 
@@ -580,6 +582,7 @@ Database openCheckedBudget(const QString& path, const BudgetFormat& format)
             throw OpenRefusal(
                 QStringLiteral("Its format could not be brought up to date: %1").arg(error.description()));
         }
+        attachUndoJournal(db);
     }
     return db;
 }

@@ -1,6 +1,7 @@
 #include "budget/Categories.h"
 
 #include "budget/Schema.h"
+#include "budget/UndoJournal.h"
 
 namespace budget {
 
@@ -47,11 +48,13 @@ std::optional<CategoryRow> findCategory(const Database& db, const QString& name)
 
 void addCategory(const Database& db, const QString& name)
 {
+    const UndoStep step(db, QStringLiteral("addition of the category %1").arg(name));
     db.prepare(QStringLiteral("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES (?1)")).bind(1, name).run();
 }
 
 void deleteCategory(const Database& db, const QString& name)
 {
+    const UndoStep step(db, QStringLiteral("erase of the category %1").arg(name));
     db.prepare(QStringLiteral("DELETE FROM \"Type de dépenses\" WHERE \"Type dépenses\" = ?1")).bind(1, name).run();
 }
 

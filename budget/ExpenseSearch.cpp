@@ -3,6 +3,7 @@
 #include "budget/PageCache.h"
 #include "budget/Schema.h"
 #include "budget/TextFunctions.h"
+#include "budget/UndoJournal.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -448,6 +449,8 @@ RenameOutcome renameName(Database& db, const std::vector<std::pair<const char*, 
         afterMerge(target);
     if (!otherExists)
         renameIn(db, {{ownTable, ownField}}, oldName, target);
+    const UndoStep step(db, (otherExists ? QStringLiteral("merge of %1 into %2") : QStringLiteral("rename of %1 to %2"))
+                                .arg(oldName, target));
     transaction.commit();
     return otherExists ? RenameOutcome::Merged : RenameOutcome::Renamed;
 }

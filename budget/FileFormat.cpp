@@ -2,6 +2,7 @@
 
 #include "budget/Connection.h"
 #include "budget/Schema.h"
+#include "budget/UndoJournal.h"
 
 #include <sqlite3.h>
 
@@ -65,14 +66,19 @@ int authorizeStep(void*, int action, const char* first, const char* second, cons
 // not do.
 void runStatements(Database& db, const UpgradeStep& step)
 {
-    struct Authorizer {
-        explicit Authorizer(Database& db) : handle(db.handle()) { sqlite3_set_authorizer(handle, authorizeStep, nullptr); }
-        Authorizer(const Authorizer&) = delete;
-        Authorizer& operator=(const Authorizer&) = delete;
-        ~Authorizer() { sqlite3_set_authorizer(handle, nullptr, nullptr); }
-        sqlite3* handle;
+    struct Limits {
+        explicit Limits(Database& db) : db(db)
+        {
+            db.setAuthorizerCheck([](int action, const char* first, const char* second, const char* database) {
+                return authorizeStep(nullptr, action, first, second, database, nullptr);
+            });
+        }
+        Limits(const Limits&) = delete;
+        Limits& operator=(const Limits&) = delete;
+        ~Limits() { db.setAuthorizerCheck({}); }
+        Database& db;
     };
-    const Authorizer authorizer(db);
+    const Limits limits(db);
     for (const QString& statement : step.statements)
         db.exec(statement);
 }
@@ -94,8 +100,7 @@ BudgetFormat::BudgetFormat(std::vector<UpgradeStep> steps) : steps_(std::move(st
 
 const BudgetFormat& BudgetFormat::current()
 {
-    // No step yet: every budget the program writes is of version 0.
-    static const BudgetFormat format;
+    static const BudgetFormat format({{1, undoJournalStatements()}});
     return format;
 }
 

@@ -4,8 +4,10 @@
 #include "budget/Expenses.h"
 #include "budget/PageCache.h"
 #include "budget/Schema.h"
+#include "budget/UndoJournal.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -369,6 +371,8 @@ ImportResult importExpenses(Database& target, const QString& sourcePath, const s
             target.exec(QStringLiteral("ANALYZE main.\"Dépenses\""));
         }
         target.exec(QStringLiteral("DROP TABLE temp.budgora_import_rows; DROP TABLE temp.budgora_import_groups"));
+        const UndoStep step(target, QStringLiteral("import of %1 from %2")
+                                        .arg(countOf(result.added, "expense"), QFileInfo(sourcePath).fileName()));
         savepoint.release();
     } catch (const ImportCancelled&) {
         throw;

@@ -1,4 +1,5 @@
 #include "budget/Modes.h"
+#include "budget/UndoJournal.h"
 
 namespace budget {
 
@@ -20,11 +21,13 @@ bool modeExists(const Database& db, const QString& name)
 
 void addMode(const Database& db, const QString& name)
 {
+    const UndoStep step(db, QStringLiteral("addition of the payment mode %1").arg(name));
     db.prepare(QStringLiteral("INSERT INTO Mode (Mode) VALUES (?1)")).bind(1, name).run();
 }
 
 void deleteMode(const Database& db, const QString& name)
 {
+    const UndoStep step(db, QStringLiteral("erase of the payment mode %1").arg(name));
     db.prepare(QStringLiteral("DELETE FROM Mode WHERE Mode = ?1")).bind(1, name).run();
 }
 

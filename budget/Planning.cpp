@@ -3,6 +3,7 @@
 #include "budget/Dates.h"
 #include "budget/Expenses.h"
 #include "budget/Schema.h"
+#include "budget/UndoJournal.h"
 
 #include <algorithm>
 #include <set>
@@ -198,6 +199,7 @@ void EnsureMonthFollowUp(Database& db, const QString& monthName, int year)
         "INSERT INTO Suivi (\"Type dépenses\", \"Année\", Mois, MontAveMois, MontMaxMois) "
         "SELECT DISTINCT \"Type dépenses\", ?1, ?2, NULL, 0 FROM \"Type de dépenses\""));
     insert.bindAll(year, monthName);
+    const UnrecordedChanges upkeep(db);
     insert.run();
 }
 

@@ -1,5 +1,7 @@
 #include "budget/Sqlite.h"
 
+#include "budget/UndoJournal.h"
+
 #include <QStringDecoder>
 
 #include <sqlite3.h>
@@ -41,6 +43,15 @@ Changes changeOf(const char* table, const char* column)
     return {}; // the category's recent stores and cities, its last payment mode
 }
 
+// The six tables of a budget, whose rows are the person's.
+bool isBudgetTable(const char* table)
+{
+    for (const char* name : {"Dépenses", "Mode", "Type de dépenses", "Suivi", "Revenus", "Password"})
+        if (sameName(table, name))
+            return true;
+    return false;
+}
+
 } // namespace
 
 struct Database::Watch {
@@ -57,22 +68,63 @@ struct Database::Watch {
     // What the statement being prepared writes, and what the statements
     // run since the last commit wrote.
     Changes compiling;
+    bool compilingWritesBudget = false;
     Changes pending;
+
+    std::unique_ptr<UndoRecorder> recorder;
+    AuthorizerCheck check;
+    // The row count of the command's last write, kept across the writes of
+    // its undo step and the commit, until the next statement steps.
+    std::optional<int> keptChanges;
+    // Where the recording stood when the writing statement being stepped
+    // began: a statement that fails midway leaves nothing of its own in
+    // the transaction, nor in the recording.
+    sqlite3_stmt* writing = nullptr;
+    qsizetype writingMark = 0;
 
     // The engine asks it about every table and field a statement names, as
     // it prepares it; nothing is refused.
     static int authorize(void* self, int action, const char* table, const char* column, const char* database,
                          const char*)
     {
+        auto* watch = static_cast<Watch*>(self);
+        if (watch->check)
+            if (const int answer = watch->check(action, table, column, database); answer != SQLITE_OK)
+                return answer;
         if (action != SQLITE_INSERT && action != SQLITE_DELETE && action != SQLITE_UPDATE)
             return SQLITE_OK;
         if (!table || !database || std::strcmp(database, "main") != 0)
             return SQLITE_OK;
-        static_cast<Watch*>(self)->compiling |= changeOf(table, action == SQLITE_UPDATE ? column : nullptr);
+        watch->compiling |= changeOf(table, action == SQLITE_UPDATE ? column : nullptr);
+        if (isBudgetTable(table))
+            watch->compilingWritesBudget = true;
         return SQLITE_OK;
     }
 
-    static void rolledBack(void* self) { static_cast<Watch*>(self)->pending = {}; }
+    // Steps `prepared` under the time limit.
+    int stepWithinLimit(sqlite3_stmt* prepared)
+    {
+        if (limit.count() <= 0)
+            return sqlite3_step(prepared);
+        // Steps may nest (a function called by the engine may read): the
+        // outermost one keeps its end.
+        if (stepping)
+            return sqlite3_step(prepared);
+        stepping = true;
+        stepEnd.reset();
+        stepTooLong = false;
+        const int rc = sqlite3_step(prepared);
+        stepping = false;
+        return rc;
+    }
+
+    static void rolledBack(void* self)
+    {
+        auto* watch = static_cast<Watch*>(self);
+        watch->pending = {};
+        if (watch->recorder)
+            watch->recorder->forget();
+    }
 
     static int progress(void* self)
     {
@@ -131,6 +183,8 @@ void Database::close()
     if (db_) {
         // A statement left unfinalized keeps the connection alive past this
         // point; it must not reach the handlers' state freed below.
+        if (watch_)
+            watch_->recorder.reset();
         sqlite3_progress_handler(db_, 0, nullptr, nullptr);
         sqlite3_set_authorizer(db_, nullptr, nullptr);
         sqlite3_rollback_hook(db_, nullptr, nullptr);
@@ -152,16 +206,58 @@ void Database::replaceWith(Database&& other)
     emit notices().changed(Change::WholeBudget);
 }
 
-sqlite3_stmt* Database::compile(const char* sql, int size, const char** tail, Changes* writes) const
+sqlite3_stmt* Database::compile(const char* sql, int size, const char** tail, Changes* writes,
+                                bool* writesBudget) const
 {
-    if (watch_)
+    if (watch_) {
         watch_->compiling = {};
+        watch_->compilingWritesBudget = false;
+    }
     sqlite3_stmt* prepared = nullptr;
     const int rc = sqlite3_prepare_v2(db_, sql, size, &prepared, tail);
     if (rc != SQLITE_OK)
         fail(rc);
     *writes = watch_ ? watch_->compiling : Changes();
+    if (writesBudget)
+        *writesBudget = watch_ && watch_->compilingWritesBudget;
     return prepared;
+}
+
+void Database::setUndoRecorder(std::unique_ptr<UndoRecorder> recorder)
+{
+    if (watch_)
+        watch_->recorder = std::move(recorder);
+}
+
+UndoRecorder* Database::undoRecorder() const { return watch_ ? watch_->recorder.get() : nullptr; }
+
+void Database::setAuthorizerCheck(AuthorizerCheck check)
+{
+    if (watch_)
+        watch_->check = std::move(check);
+}
+
+void Database::commit() const
+{
+    if (!watch_ || !watch_->recorder || !watch_->recorder->hasChanges()) {
+        Statement(*this, QStringLiteral("COMMIT")).run();
+        return;
+    }
+    const int changed = sqlite3_changes(db_);
+    watch_->recorder->writeStep(*this, watch_->pending);
+    Statement(*this, QStringLiteral("COMMIT")).run();
+    watch_->keptChanges = changed;
+}
+
+qsizetype Database::recordingMark() const
+{
+    return watch_ && watch_->recorder ? watch_->recorder->mark() : 0;
+}
+
+void Database::rollBackRecordingTo(qsizetype mark)
+{
+    if (watch_ && watch_->recorder)
+        watch_->recorder->rollBackTo(mark);
 }
 
 void Database::statementDone(Changes writes) const
@@ -198,17 +294,16 @@ QString Database::stepTooLongDescription() const
 
 int Database::step(sqlite3_stmt* prepared) const
 {
-    if (!watch_ || watch_->limit.count() <= 0)
+    if (!watch_)
         return sqlite3_step(prepared);
-    // Steps may nest (a function called by the engine may read): the
-    // outermost one keeps its end.
-    if (watch_->stepping)
-        return sqlite3_step(prepared);
-    watch_->stepping = true;
-    watch_->stepEnd.reset();
-    watch_->stepTooLong = false;
-    const int rc = sqlite3_step(prepared);
-    watch_->stepping = false;
+    watch_->keptChanges.reset();
+    if (watch_->recorder && !sqlite3_stmt_busy(prepared) && !sqlite3_stmt_readonly(prepared)) {
+        watch_->writing = prepared;
+        watch_->writingMark = watch_->recorder->mark();
+    }
+    const int rc = watch_->stepWithinLimit(prepared);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && watch_->recorder && watch_->writing == prepared)
+        watch_->recorder->rollBackTo(watch_->writingMark);
     return rc;
 }
 
@@ -296,16 +391,20 @@ void Database::exec(const QString& sql)
     while (rest < end) {
         const char* tail = nullptr;
         Changes writes;
-        sqlite3_stmt* prepared = compile(rest, int(end - rest), &tail, &writes);
+        bool writesBudget = false;
+        sqlite3_stmt* prepared = compile(rest, int(end - rest), &tail, &writes, &writesBudget);
         rest = tail;
         if (prepared)
-            Statement(*this, prepared, writes).run();
+            Statement(*this, prepared, writes, writesBudget).run();
     }
 }
 
 Statement Database::prepare(const QString& sql) const { return Statement(*this, sql); }
 
-int Database::changes() const { return sqlite3_changes(db_); }
+int Database::changes() const
+{
+    return watch_ && watch_->keptChanges ? *watch_->keptChanges : sqlite3_changes(db_);
+}
 
 bool Database::isReadOnly() const { return sqlite3_db_readonly(db_, "main") == 1; }
 
@@ -316,10 +415,16 @@ Statement::Statement(const Database& db, const QString& sql) : db_(&db)
     if (!db.isOpen())
         throw DbError(QStringLiteral("No budget is open."));
     const QByteArray utf8 = sql.toUtf8();
-    stmt_ = db.compile(utf8.constData(), int(utf8.size()), nullptr, &writes_);
+    stmt_ = db.compile(utf8.constData(), int(utf8.size()), nullptr, &writes_, &writesBudget_);
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement()
+{
+    // Left before its end: what it began is not kept.
+    if (ownTransaction_ && db_->isOpen() && db_->inTransaction())
+        sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_finalize(stmt_);
+}
 
 Statement& Statement::bind(int index, const QString& text)
 {
@@ -360,15 +465,39 @@ bool Statement::next()
 {
     if (db_->isDamaged() && !sqlite3_stmt_readonly(stmt_))
         throw DbError(db_->damageDescription(), SQLITE_CORRUPT);
-    const int rc = db_->step(stmt_);
+    const int rc = stepRecorded();
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE) {
         db_->statementDone(writes_);
+        if (std::exchange(ownTransaction_, false)) {
+            try {
+                db_->commit();
+            } catch (...) {
+                if (db_->inTransaction())
+                    sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+        }
         return false;
     }
     sqlite3_reset(stmt_);
+    if (std::exchange(ownTransaction_, false) && db_->inTransaction())
+        sqlite3_exec(db_->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     db_->fail(rc);
+}
+
+int Statement::stepRecorded()
+{
+    // A write of the budget outside a transaction, on a connection that
+    // records its commands: it becomes a command of its own, so that its
+    // step is written with it.
+    if (writesBudget_ && !ownTransaction_ && db_->undoRecorder() && !db_->inTransaction() &&
+        !sqlite3_stmt_busy(stmt_)) {
+        Statement(*db_, QStringLiteral("BEGIN IMMEDIATE")).run();
+        ownTransaction_ = true;
+    }
+    return db_->step(stmt_);
 }
 
 void Statement::run()
@@ -459,7 +588,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    db_.exec(QStringLiteral("COMMIT"));
+    db_.commit();
     done_ = true;
 }
 
@@ -469,7 +598,7 @@ constexpr const char* SavepointName = "budgora_part";
 
 } // namespace
 
-Savepoint::Savepoint(Database& db) : db_(db), outermost_(!db.inTransaction())
+Savepoint::Savepoint(Database& db) : db_(db), outermost_(!db.inTransaction()), recordingMark_(db.recordingMark())
 {
     db_.exec(outermost_ ? QStringLiteral("BEGIN IMMEDIATE")
                         : QStringLiteral("SAVEPOINT ") + QString::fromLatin1(SavepointName));
@@ -488,11 +617,15 @@ Savepoint::~Savepoint()
     }
     const QByteArray undo = QByteArray("ROLLBACK TO ") + SavepointName + "; RELEASE " + SavepointName;
     sqlite3_exec(db_.handle(), undo.constData(), nullptr, nullptr, nullptr);
+    db_.rollBackRecordingTo(recordingMark_);
 }
 
 void Savepoint::release()
 {
-    db_.exec(outermost_ ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + QString::fromLatin1(SavepointName));
+    if (outermost_)
+        db_.commit();
+    else
+        db_.exec(QStringLiteral("RELEASE ") + QString::fromLatin1(SavepointName));
     done_ = true;
 }
 

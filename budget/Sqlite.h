@@ -50,6 +50,7 @@ public:
 };
 
 class Statement;
+class UndoRecorder;
 
 // One open SQLite connection; closed when destroyed.
 //
@@ -68,6 +69,11 @@ class Statement;
 // the tables and fields it names, and keeps it until the transaction
 // commits (a statement outside a transaction commits as it ends); a
 // rollback forgets it. Writers announce nothing themselves.
+//
+// With an undo recorder (UndoJournal.h), each committed command's row
+// changes are written as one step of the budget's undo journal inside the
+// command's own transaction; a statement that writes the budget outside a
+// transaction runs in one of its own for that.
 class Database {
 public:
     Database();
@@ -136,13 +142,28 @@ public:
     // limit; returns the engine's code.
     int step(sqlite3_stmt* prepared) const;
 
+    // The recorder of this connection's commands; null for none.
+    void setUndoRecorder(std::unique_ptr<UndoRecorder> recorder);
+    UndoRecorder* undoRecorder() const;
+    // While set, `check` also answers the engine's authorizer for every
+    // statement prepared (SQLITE_OK, SQLITE_DENY...); an empty function
+    // removes it.
+    using AuthorizerCheck = std::function<int(int action, const char*, const char*, const char* database)>;
+    void setAuthorizerCheck(AuthorizerCheck check);
+    // Ends the open transaction: the recorded step first, then COMMIT.
+    void commit() const;
+    // The recording's place, and a return to it, for a savepoint.
+    qsizetype recordingMark() const;
+    void rollBackRecordingTo(qsizetype mark);
+
 private:
     friend class Statement;
     struct Watch;
 
     // Prepares the first statement of `sql` (nullptr when it holds none);
     // `writes` receives what the statement changes when it runs.
-    sqlite3_stmt* compile(const char* sql, int size, const char** tail, Changes* writes) const;
+    sqlite3_stmt* compile(const char* sql, int size, const char** tail, Changes* writes,
+                          bool* writesBudget = nullptr) const;
     // A statement that writes `writes` ran to its end: outside a
     // transaction, what was written since the last commit is announced.
     void statementDone(Changes writes) const;
@@ -165,7 +186,8 @@ class Statement {
 public:
     Statement(const Database& db, const QString& sql);
     Statement(Statement&& other) noexcept
-        : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)), writes_(other.writes_) {}
+        : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)), writes_(other.writes_),
+          writesBudget_(other.writesBudget_), ownTransaction_(std::exchange(other.ownTransaction_, false)) {}
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     Statement& operator=(Statement&&) = delete;
@@ -206,17 +228,22 @@ public:
     std::optional<Money> optionalMoney(int column) const;
     QDate date(int column) const;
     int columnCount() const;
+    // The engine's statement, for values of any stored type.
+    sqlite3_stmt* handle() const { return stmt_; }
 
 private:
     friend class Database;
     [[noreturn]] void refuseStoredForm() const;
     // Takes over a statement already prepared on `db`, which writes `writes`.
-    Statement(const Database& db, sqlite3_stmt* prepared, Changes writes)
-        : db_(&db), stmt_(prepared), writes_(writes) {}
+    Statement(const Database& db, sqlite3_stmt* prepared, Changes writes, bool writesBudget)
+        : db_(&db), stmt_(prepared), writes_(writes), writesBudget_(writesBudget) {}
+    int stepRecorded();
 
     const Database* db_;
     sqlite3_stmt* stmt_ = nullptr;
     Changes writes_; // what running the statement changes in the budget
+    bool writesBudget_ = false; // it writes a table of the budget (for the undo journal)
+    bool ownTransaction_ = false; // it runs in a transaction it began itself
 };
 
 // Rolls back unless committed: a command that writes several rows is done
@@ -254,6 +281,7 @@ public:
 private:
     Database& db_;
     bool outermost_;
+    qsizetype recordingMark_ = 0;
     bool done_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "budget/Dates.h"
 #include "budget/Money.h"
 #include "budget/NameRules.h"
+#include "budget/UndoJournal.h"
 
 #include <stdexcept>
 
@@ -87,6 +88,8 @@ bool storeExpense(budget::Database& db, const ExpenseDraft& draft, QChar separat
                   const std::optional<budget::FoundExpense>& replacing)
 {
     const budget::Expense expense = expenseFromDraft(draft, separator);
+    const budget::UndoStep step(db, (replacing ? QStringLiteral("modification of %1 in %2") : QStringLiteral("save of %1 in %2"))
+                                        .arg(expense.amount.toPlainText(separator), expense.category));
     budget::Savepoint savepoint(db);
     if (replacing && !budget::deleteUnchangedExpense(db, *replacing))
         throw ReplacedExpenseGone();

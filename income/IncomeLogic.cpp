@@ -1,6 +1,7 @@
 #include "income/IncomeLogic.h"
 
 #include "budget/NameRules.h"
+#include "budget/UndoJournal.h"
 
 namespace income {
 
@@ -60,6 +61,8 @@ budget::Money incomeTotal(const budget::Database& db, ListingMode mode, QDate to
 
 void addIncome(const budget::Database& db, const NewIncome& income)
 {
+    const budget::UndoStep step(db, QStringLiteral("save of the income %1 from %2")
+                                        .arg(income.amount.toPlainText(QLatin1Char('.')), income.source));
     db.prepare(QStringLiteral("INSERT INTO Revenus (Source, Description, DateRevenus, Montant) VALUES (?1, ?2, ?3, ?4)"))
         .bindAll(income.source, income.description, income.date, income.amount)
         .run();

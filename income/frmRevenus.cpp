@@ -9,6 +9,7 @@
 #include "platform/Services.h"
 #include "platform/Twips.h"
 #include "platform/UserDialogs.h"
+#include "budget/UndoJournal.h"
 
 #include <QPushButton>
 #include <QEvent>
@@ -152,7 +153,12 @@ void frmRevenus::erase()
     const QModelIndex current = grid_->currentIndex();
     const int row = current.isValid() ? current.row() : 0;
     try {
-        deleteIncome(session_.db, model_->incomeRow(row).rowid);
+        const IncomeRow income = model_->incomeRow(row);
+        const budget::UndoStep step(session_.db, QStringLiteral("erase of the income %1 from %2")
+                                                     .arg(income.amount.value_or(budget::Money())
+                                                              .toPlainText(session_.decimalSeparator),
+                                                          income.source));
+        deleteIncome(session_.db, income.rowid);
     } catch (const std::exception& error) {
         reportFailure(InformationTitle, error);
         return;

@@ -3,6 +3,7 @@
 #include "budget/Dates.h"
 #include "platform/Services.h"
 #include "platform/Workspace.h"
+#include "budget/UndoJournal.h"
 
 #include <cstdint>
 #include <limits>
@@ -11,6 +12,12 @@
 namespace planning {
 
 namespace {
+
+// The name of an automatic planning's undo step: the month it plans from.
+QString automaticPlanningName(budget::MonthYear from)
+{
+    return QStringLiteral("automatic planning of %1 %2").arg(budget::monthName(from.month)).arg(from.year);
+}
 
 void writeSnapshot(budget::Database& db, budget::MonthYear month) { budget::writePlanningSnapshot(db, month); }
 
@@ -82,6 +89,7 @@ void SnapshotPlanning(budget::Database& db, const QString& month, int year)
     const int number = budget::MonthNumber(month);
     if (number == 0)
         throw budget::DbError(QStringLiteral("%1 is not the name of a month.").arg(month));
+    const budget::UndoStep step(db, QStringLiteral("snapshot of the planning of %1 %2").arg(month).arg(year));
     budget::Transaction transaction(db);
     writeSnapshot(db, {number, year});
     transaction.commit();
@@ -89,6 +97,7 @@ void SnapshotPlanning(budget::Database& db, const QString& month, int year)
 
 bool savePlanning(budget::Database& db, const budget::PlanningRow& row, budget::MonthYear current)
 {
+    const budget::UndoStep step(db, QStringLiteral("manual planning of %1").arg(row.category));
     budget::Transaction transaction(db);
     if (!budget::updatePlanning(db, row))
         return false; // rolled back: nothing was written
@@ -100,6 +109,7 @@ bool savePlanning(budget::Database& db, const budget::PlanningRow& row, budget::
 void CopyPlanning(budget::Database& db, budget::MonthYear from, budget::MonthYear current)
 {
     const platform::BusyCursor busy;
+    const budget::UndoStep step(db, automaticPlanningName(from));
     budget::Transaction transaction(db);
     budget::copySnapshotToPlanning(db, from);
     writeSnapshot(db, current);
@@ -110,6 +120,7 @@ void PlanFromExpenses(budget::Database& db, const SpendingPlan& plan, budget::Mo
                       budget::MonthYear current)
 {
     const platform::BusyCursor busy;
+    const budget::UndoStep step(db, automaticPlanningName(from));
     budget::Transaction transaction(db);
     for (const budget::CategorySpending& category : budget::monthSpendingByCategory(db, from)) {
         const PlannedAmounts amounts = plannedFromSpending(category.total, plan);

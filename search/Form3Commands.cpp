@@ -10,6 +10,7 @@
 #include "search/Install.h"
 #include "search/ResultsModel.h"
 #include "search/SearchLogic.h"
+#include "budget/UndoJournal.h"
 
 #include <QTableView>
 
@@ -53,6 +54,10 @@ void Form3::EraseActiveExpense()
     }
     try {
         const std::optional<budget::FoundExpense> erased = model_->expense(row);
+        const budget::UndoStep step(session_.db, erased ? QStringLiteral("erase of %1 in %2")
+                                                              .arg(erased->amount.toPlainText(session_.decimalSeparator),
+                                                                   erased->category)
+                                                        : QStringLiteral("erase of 1 expense"));
         if (budget::deleteExpense(session_.db, *rowid) && erased)
             forgetFound(erased->amount);
     } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 
 #include "budget/Dates.h"
 #include "budget/Money.h"
+#include "budget/UndoJournal.h"
 
 #include <QStringList>
 
@@ -127,6 +128,8 @@ void fillRecentSlots(Database& db)
 
 void writeSampleBudget(Database& db, QDate today, unsigned seed)
 {
+    // A made budget starts with nothing to undo.
+    db.setUndoRecorder(nullptr);
     std::mt19937 random(seed);
     const QStringList modes = {QStringLiteral("Cash"), QStringLiteral("Debit card"), QStringLiteral("Visa"),
                                QStringLiteral("MasterCard"), QStringLiteral("Cheque")};
@@ -195,6 +198,8 @@ void writeSampleBudget(Database& db, QDate today, unsigned seed)
 
 void writeLargeBudget(Database& db, int expenseCount, QDate lastDay, unsigned seed)
 {
+    // A made budget starts with nothing to undo.
+    db.setUndoRecorder(nullptr);
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     auto pick = [&](const QStringList& list) { return list[int(unit(random) * list.size()) % list.size()]; };

@@ -1,6 +1,6 @@
 // The versions of the budget format: what opening accepts of each, and the
-// upgrade steps, proven with steps of the test's own (the program ships none
-// yet).
+// upgrade steps, proven with steps of the test's own (and with the shipped
+// format's own steps followed by one of the test's).
 #include "budget/BudgetCopy.h"
 #include "budget/BudgetFile.h"
 #include "budget/Compaction.h"
@@ -88,17 +88,19 @@ protected:
 TEST_F(FileFormatTest, AFileOfTheSixTablesAloneIsVersionZeroAndOpensAsItIs)
 {
     const QString file = plainBudget();
+    EXPECT_EQ(formatVersion(openBudgetForReading(file)), 0);
+    const int shipped = BudgetFormat::current().latestVersion();
     Database db = openBudget(file);
-    EXPECT_EQ(formatVersion(db), 0);
+    EXPECT_EQ(formatVersion(db), shipped) << "opening for writing brings it to the shipped format";
     EXPECT_FALSE(db.isReadOnly());
     EXPECT_FALSE(isOfNewerFormat(db));
     db.exec("INSERT INTO Mode VALUES ('Visa')");
     db.close();
     EXPECT_EQ(count(openBudget(file), "SELECT count(*) FROM Mode"), 2);
-    EXPECT_EQ(formatVersion(openBudgetForReading(file)), 0) << "the shipped format has no step yet";
+    EXPECT_EQ(formatVersion(openBudgetForReading(file)), shipped);
 
-    EXPECT_EQ(formatVersion(createBudget(path("new.bgd"))), 0);
-    EXPECT_EQ(BudgetFormat::current().latestVersion(), 0);
+    EXPECT_EQ(formatVersion(createBudget(path("new.bgd"))), shipped);
+    EXPECT_EQ(shipped, 1) << "version 1: the undo journal";
 }
 
 TEST_F(FileFormatTest, AStepRunsOnceWhenAWritableBudgetIsOpenedAndLeavesTheSixTablesAlone)
@@ -159,7 +161,7 @@ TEST_F(FileFormatTest, AFileOfANewerVersionOpensReadOnly)
         const BudgetFormat& format;
     };
     const Case cases[] = {
-        {"version 1 for the shipped format", "PRAGMA user_version = 1", BudgetFormat::current()},
+        {"a version after the shipped format's", "PRAGMA user_version = 2", BudgetFormat::current()},
         {"version 2 with tables unknown here", "CREATE TABLE budgora_later (x); PRAGMA user_version = 2", WithJournal},
     };
     for (const Case& c : cases) {
@@ -241,22 +243,28 @@ TEST_F(FileFormatTest, AStepThatWouldChangeTheSixTablesIsRefusedAndChangesNothin
 // keep the version and the program's own tables.
 TEST_F(FileFormatTest, ReplacementsKeepTheVersion)
 {
+    // Replacements check their copies against the shipped format: the
+    // test's step comes after the shipped ones.
+    std::vector<UpgradeStep> steps = BudgetFormat::current().steps();
+    steps.push_back({int(steps.size()) + 1, JournalStep.statements});
+    const BudgetFormat withJournal(steps);
+    const int version = withJournal.latestVersion();
     const QString file = plainBudget();
-    openBudget(file, WithJournal).close();
-    const auto expectVersionOne = [](const QString& written) {
+    openBudget(file, withJournal).close();
+    const auto expectLatestVersion = [&](const QString& written) {
         SCOPED_TRACE(written.toStdString());
-        const Database db = openBudgetForReading(written, WithJournal);
-        EXPECT_EQ(formatVersion(db), 1);
-        EXPECT_EQ(ownObjectsOf(db), WithJournal.ownObjects(1));
+        const Database db = openBudgetForReading(written, withJournal);
+        EXPECT_EQ(formatVersion(db), version);
+        EXPECT_EQ(ownObjectsOf(db), withJournal.ownObjects(version));
     };
     {
-        Database db = openBudget(file, WithJournal);
+        Database db = openBudget(file, withJournal);
         ASSERT_TRUE(CompactBudget(db, file, path("n_budget.mbd")));
     }
-    expectVersionOne(file);
+    expectLatestVersion(file);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("disk")));
-    expectVersionOne(writeBudgetCopy(openBudget(file, WithJournal), path("disk"), QStringLiteral("budget.bgd")));
-    writeNewBudget(file, WithJournal);
-    expectVersionOne(file);
-    EXPECT_EQ(count(openBudgetForReading(file, WithJournal), "SELECT count(*) FROM \"Dépenses\""), 0);
+    expectLatestVersion(writeBudgetCopy(openBudget(file, withJournal), path("disk"), QStringLiteral("budget.bgd")));
+    writeNewBudget(file, withJournal);
+    expectLatestVersion(file);
+    EXPECT_EQ(count(openBudgetForReading(file, withJournal), "SELECT count(*) FROM \"Dépenses\""), 0);
 }

@@ -26,6 +26,10 @@
 //   robustness_child rename BUDGET CATEGORY
 //       writes "ready", then renames the category to CATEGORY-renamed and
 //       back until killed, writing "renamed" after each
+//   robustness_child undo BUDGET
+//       writes "ready", then until killed: undoes the newest step of the
+//       budget's undo journal, writes "undone", redoes it, writes "redone"
+//       (a step left undone is redone first)
 //   robustness_child app STEP...
 //       the main window offscreen, driven step by step (see AppChild.h)
 //   robustness_child full LIMIT OPERATION ARGUMENTS...
@@ -45,6 +49,7 @@
 #include "budget/Compaction.h"
 #include "budget/Import.h"
 #include "budget/Planning.h"
+#include "budget/UndoJournal.h"
 #include "platform/Session.h"
 #include "expenses/ExpenseSaving.h"
 #include "tests/robustness/Expenses.h"
@@ -141,6 +146,23 @@ int renameForever(const QString& budgetPath, const QString& category)
         budget::renameCategory(db, category, renamed);
         budget::renameCategory(db, renamed, category);
         report("renamed");
+    }
+}
+
+int undoForever(const QString& budgetPath)
+{
+    budget::Database db = budget::openBudget(budgetPath);
+    report("ready");
+    // A kill may have left the step undone: it is redone first then.
+    if (budget::nextRedo(db)) {
+        budget::redoNextStep(db);
+        report("redone");
+    }
+    for (;;) {
+        budget::undoLastStep(db);
+        report("undone");
+        budget::redoNextStep(db);
+        report("redone");
     }
 }
 
@@ -253,6 +275,8 @@ int main(int argc, char** argv)
             return openAsTheProgramDoes(QString::fromLocal8Bit(argv[2]));
         if (command == "rename" && argc == 4)
             return renameForever(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        if (command == "undo" && argc == 3)
+            return undoForever(QString::fromLocal8Bit(argv[2]));
         if (command == "app") {
             QStringList arguments;
             for (int i = 2; i < argc; ++i)
