@@ -43,6 +43,10 @@ StatusStrips::StatusStrips(QWidget* parent)
     Label1 = boxedLabel(QStringLiteral("Label1"), Status1);
     Label1->setWordWrap(true);
     Status1->layout()->addWidget(Label1);
+    BackupHealth = boxedLabel(QStringLiteral("BackupHealth"), Status1);
+    BackupHealth->setAccessibleName(QStringLiteral("Backups"));
+    BackupHealth->hide();
+    Status1->layout()->addWidget(BackupHealth);
     for (int i = 2; i <= 6; ++i)
         Status2->layout()->addWidget(boxedLabel(QStringLiteral("Label%1").arg(i), Status2));
 }
@@ -51,6 +55,14 @@ void StatusStrips::showLine(const QString& text)
 {
     Label1->setText(text);
     Status1->show();
+}
+
+void StatusStrips::showBackupHealth(const QString& warning)
+{
+    BackupHealth->setText(warning);
+    BackupHealth->setVisible(!warning.isEmpty());
+    if (!warning.isEmpty())
+        Status1->show();
 }
 
 void StatusStrips::showStatistics(const platform::StatisticsTexts& texts)

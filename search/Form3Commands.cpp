@@ -51,6 +51,7 @@ void Form3::EraseActiveExpense()
         focusGrid();
         return;
     }
+    session_.backUpBefore(QStringLiteral("erase"));
     try {
         const std::optional<budget::FoundExpense> erased = model_->expense(row);
         if (budget::deleteExpense(session_.db, *rowid) && erased)
