@@ -287,6 +287,8 @@ transfers::BudgetWatch& MDIForm1::budgetWatch()
         watch_ = new transfers::BudgetWatch(*this, session_);
         // A budget checked behind the window becomes the last budget once sound.
         connect(watch_, &transfers::BudgetWatch::budgetVerified, this, &MDIForm1::saveOptions);
+        // Its daily backup waits for the check too.
+        connect(watch_, &transfers::BudgetWatch::budgetVerified, backups_, &transfers::BackupKeeper::budgetOpened);
     }
     return *watch_;
 }

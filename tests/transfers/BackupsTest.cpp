@@ -4,6 +4,7 @@
 
 #include "budget/BudgetFile.h"
 #include "budget/FileReplacement.h"
+#include "platform/RemovableDisk.h"
 #include "support/FakeWorkspace.h"
 #include "transfers/BackupKeeper.h"
 #include "transfers/BackupRotation.h"
@@ -11,6 +12,7 @@
 #include "transfers/BackupsWindow.h"
 
 #include <QCryptographicHash>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -318,6 +320,30 @@ TEST_F(BackupWindowTest, LeavingAChangedBudgetBacksItUp)
     ASSERT_EQ(names.size(), 2);
     EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const QString& n) { return n.endsWith(" close.bgd"); }),
               1);
+}
+
+TEST_F(BackupWindowTest, EachBackupCanAlsoGoToTheRemovableDisk)
+{
+    struct Disk final : platform::RemovableDisk {
+        Disk() { platform::install(static_cast<platform::RemovableDisk*>(this)); }
+        ~Disk() override { platform::install(static_cast<platform::RemovableDisk*>(nullptr)); }
+        QString destination() const override { return at; }
+        QString at;
+    } disk;
+    disk.at = env.file(QStringLiteral("stick"));
+    ASSERT_TRUE(QDir().mkpath(disk.at));
+    transfers::BackupsWindow* window = openBackupsWindow();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(namedChild<QCheckBox>(window, "RemovableCopy"), Qt::LeftButton,
+                      {}, QPoint(4, namedChild<QCheckBox>(window, "RemovableCopy")->height() / 2));
+    ASSERT_TRUE(namedChild<QCheckBox>(window, "RemovableCopy")->isChecked());
+    QTest::mouseClick(namedChild<QPushButton>(window, "BackUpNow"), Qt::LeftButton);
+    const QString second =
+        QDir(disk.at).filePath(QFileInfo(transfers::defaultBackupFolder(budgetPath)).fileName());
+    const QSet<QString> copies = backupsIn(second);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies.begin()->endsWith(QStringLiteral(" manual.bgd")));
+    EXPECT_NO_THROW(transfers::checkBackup(QDir(second).filePath(*copies.begin())));
 }
 
 struct FailingFolder {
