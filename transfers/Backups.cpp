@@ -20,7 +20,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
 
@@ -198,9 +200,32 @@ void copySnapshot(const budget::Database& source, const QString& path)
     guard.fail(sqlite3_extended_errcode(copy) != SQLITE_OK ? sqlite3_extended_errcode(copy) : rc);
 }
 
+// PRAGMA integrity_check on a read-only connection of its own whose page
+// cache holds the whole file (up to 256 MiB): with the default cache the
+// check of each index against its table reads the same pages again and
+// again. Empty when the file is sound, else the first finding.
+QString integrityFinding(const QString& path)
+{
+    budget::Database db = budget::openConnection(path, budget::FileAccess::ReadOnly);
+    db.setStepTimeLimit(std::chrono::milliseconds(0)); // one step reads the whole file
+    const qint64 cacheKiB = std::clamp<qint64>(QFileInfo(path).size() / 1024 + 1024, 2048, 256 * 1024);
+    db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
+    try {
+        budget::Statement check = db.prepare(QStringLiteral("PRAGMA integrity_check(1)"));
+        if (!check.next())
+            return QStringLiteral("The integrity check gave no answer.");
+        const QString answer = check.text(0);
+        return answer == QLatin1String("ok") ? QString() : answer;
+    } catch (const budget::DbError& error) {
+        if (budget::isDamageCode(error.code()))
+            return error.description();
+        throw;
+    }
+}
+
 void requireSound(const QString& path)
 {
-    const QString finding = budget::fullIntegrityCheck(path);
+    const QString finding = integrityFinding(path);
     if (!finding.isEmpty())
         throw budget::DbError(QStringLiteral("The copy written to %1 is damaged: %2").arg(path, finding));
 }
@@ -368,7 +393,7 @@ void checkBackup(const QString& path)
                                .arg(shown));
     try {
         const budget::Database db = budget::openBudgetForReading(path);
-        const QString finding = budget::fullIntegrityCheck(path);
+        const QString finding = integrityFinding(path);
         if (!finding.isEmpty())
             throw budget::DbError(QStringLiteral("It is damaged: %1").arg(finding));
     } catch (const BackupFailed&) {
