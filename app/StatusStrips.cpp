@@ -46,7 +46,10 @@ StatusStrips::StatusStrips(QWidget* parent)
     BackupHealth = boxedLabel(QStringLiteral("BackupHealth"), Status1);
     BackupHealth->setAccessibleName(QStringLiteral("Backups"));
     BackupHealth->hide();
-    Status1->layout()->addWidget(BackupHealth);
+    // As wide as its few words: the totals keep the rest of the line.
+    BackupHealth->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    static_cast<QHBoxLayout*>(Status1->layout())->addWidget(BackupHealth, 0);
+    static_cast<QHBoxLayout*>(Status1->layout())->setStretchFactor(Label1, 1);
     for (int i = 2; i <= 6; ++i)
         Status2->layout()->addWidget(boxedLabel(QStringLiteral("Label%1").arg(i), Status2));
 }

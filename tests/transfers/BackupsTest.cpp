@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -407,6 +408,9 @@ TEST_F(BackupWindowTest, AFailingFolderLeavesTheBudgetAndIsToldOnceAndInTheStatu
         EXPECT_TRUE(env.dialogs.shown[0].text.contains(QStringLiteral("Your budget is unchanged")));
         EXPECT_EQ(healthLabel()->text(), QStringLiteral("Last backup failed: ") + QString::fromLatin1(test.reason));
         EXPECT_FALSE(healthLabel()->isHidden());
+        // As wide as its words, the totals keeping the rest of the line.
+        healthLabel()->parentWidget()->layout()->activate();
+        EXPECT_LE(healthLabel()->width(), healthLabel()->sizeHint().width());
         EXPECT_TRUE(backupsIn(folder).isEmpty());
         EXPECT_EQ(filesOf(folder) - QSet<QString>{QStringLiteral(".budgora-backup")}, QSet<QString>{});
         EXPECT_EQ(expenseCount(env.session.db), 3000);
