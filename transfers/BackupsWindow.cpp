@@ -15,8 +15,11 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace transfers {
 
@@ -144,7 +147,20 @@ BackupsWindow::BackupsWindow(BackupKeeper& keeper, platform::Workspace& workspac
     list_->verticalHeader()->hide();
     list_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     list_->horizontalHeader()->setStretchLastSection(true);
-    list_->setMinimumSize(620, 220);
+    // Wide enough from the start for the widest texts a row can hold, so
+    // that no column is ever cut off as backups come and go.
+    const QStringList widest = {QStringLiteral("2026-12-13 19:34:26"), QStringLiteral("before planning"),
+                                QStringLiteral("999.99 MiB"),          QStringLiteral("10000000"),
+                                QStringLiteral("99999999.99$"),        QStringLiteral("10000000"),
+                                QStringLiteral("99999999.99$")};
+    int width = 2 * list_->frameWidth() + list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    for (int column = 0; column < BackupListModel::ColumnCount; ++column) {
+        const int header =
+            list_->horizontalHeader()->fontMetrics().horizontalAdvance(model_->headerData(column, Qt::Horizontal,
+                                                                                          Qt::DisplayRole).toString());
+        width += std::max(header, list_->fontMetrics().horizontalAdvance(widest.value(column))) + 24;
+    }
+    list_->setMinimumSize(width, 220);
     column->addWidget(list_, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -455,6 +456,10 @@ TEST_F(BackupWindowTest, RestoreBringsBackTheChosenBackupAndCanBeUndone)
     EXPECT_EQ(list->model()->index(0, transfers::BackupListModel::Reason).data().toString(),
               QStringLiteral("before restore"));
     EXPECT_EQ(list->model()->index(0, transfers::BackupListModel::Expenses).data().toString(), QStringLiteral("3025"));
+    // The widest reason and figures fit: no column is cut off.
+    list->resize(list->minimumSize());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
     restoreRow(window, 0);
     EXPECT_EQ(expenseCount(env.session.db), 3025);
     EXPECT_EQ(list->model()->rowCount(), 3);
