@@ -38,7 +38,11 @@ QDateTime now() { return QDateTime(platform::today(), QTime::currentTime()); }
 BackupKeeper::BackupKeeper(platform::Workspace& workspace, platform::Session& session, QObject* parent)
     : QObject(parent), workspace_(workspace), session_(session)
 {
-    session_.backupHook = [this](const QString& command) { backUp(QStringLiteral("before ") + command); };
+    // A budget that cannot be written is not changed by the command: nothing to keep.
+    session_.backupHook = [this](const QString& command) {
+        if (!session_.db.isReadOnly() && !session_.db.isDamaged())
+            backUp(QStringLiteral("before ") + command);
+    };
     connect(&session_.db.notices(), &budget::ChangeNotifier::changed, this, [this] {
         if (!quiet_)
             changedSinceBackup_ = true;
@@ -121,7 +125,11 @@ void BackupKeeper::setCopiesToRemovableDisk(bool copies)
 void BackupKeeper::budgetOpened()
 {
     changedSinceBackup_ = false;
-    if (session_.hasBudget() && !session_.db.isDamaged() && !session_.db.isBeingChecked()) {
+    failure_ = session_.hasBudget() ? state(QStringLiteral("failure")).toString() : QString();
+    failureDetail_ = session_.hasBudget() ? state(QStringLiteral("failureDetail")).toString() : QString();
+    // A budget that cannot be written (read-only, damaged, or still being
+    // checked) cannot change either: its daily backup waits until it can.
+    if (session_.hasBudget() && !session_.db.isReadOnly() && !session_.db.isDamaged()) {
         if (!hasBackupOn(folder(), platform::today(), OpenReason))
             backUp(OpenReason);
     }
@@ -146,10 +154,14 @@ bool BackupKeeper::backUp(const QString& reason, bool tell)
         try {
             taken = takeBackup(session_.budgetPath, where, reason, now(), usesDefaultFolder());
         } catch (const BackupFailed& failure) {
-            failed(failure, tell);
+            // Damage found in the budget as it was read is told by the damage
+            // notice alone, once the budget's own reading or check meets it.
+            failed(failure, tell && !budget::isDamageCode(failure.code()));
             return false;
         }
         changedSinceBackup_ = false;
+        failure_.clear();
+        failureDetail_.clear();
         setState(QStringLiteral("failure"), QVariant());
         setState(QStringLiteral("failureDetail"), QVariant());
         // Only now, the newest attempt verified, may older backups go.
@@ -175,7 +187,8 @@ bool BackupKeeper::backUp(const QString& reason, bool tell)
 
 void BackupKeeper::failed(const BackupFailed& failure, bool tell)
 {
-    const QString previous = state(QStringLiteral("failure")).toString();
+    const QString previous = std::exchange(failure_, failure.reason());
+    failureDetail_ = failure.description();
     setState(QStringLiteral("failure"), failure.reason());
     setState(QStringLiteral("failureDetail"), failure.description());
     // Told once: a failure goes on being shown in the status line, and a
@@ -219,9 +232,8 @@ QString BackupKeeper::healthWarning() const
 {
     if (!session_.hasBudget())
         return {};
-    const QString failure = state(QStringLiteral("failure")).toString();
-    if (!failure.isEmpty())
-        return QStringLiteral("Last backup failed: ") + failure;
+    if (!failure_.isEmpty())
+        return QStringLiteral("Last backup failed: ") + failure_;
     QDateTime newest;
     for (const QString& name : QDir(folder()).entryList(QDir::Files))
         if (const std::optional<BackupName> parsed = parseBackupName(name); parsed && parsed->taken > newest)
@@ -280,7 +292,7 @@ bool BackupKeeper::restore(const QString& path)
         platform::dialogs().information(
             owner, InformationTitle,
             QStringLiteral("The budget %1 is not replaced: it could not be backed up first.\n\n%2")
-                .arg(budgetFile, state(QStringLiteral("failureDetail")).toString()));
+                .arg(budgetFile, failureDetail_));
         return false;
     }
     QString problem;

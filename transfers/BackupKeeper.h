@@ -86,6 +86,10 @@ private:
     platform::Workspace& workspace_;
     platform::Session& session_;
     bool changedSinceBackup_ = false;
+    // Why the newest attempt failed (kept in the state file as well, for the
+    // next run); empty after a verified backup.
+    QString failure_;
+    QString failureDetail_;
     bool quiet_ = false; // while the keeper itself replaces the budget
     QString secondCopyProblem_;
     QStringList pendingNotices_; // told once the main window is shown

@@ -153,6 +153,10 @@ void removeLitter(const QString& folder)
 BackupFailed failureOf(const budget::DbError& error, const QString& folder)
 {
     const int primary = error.code() & 0xff;
+    // Only the budget is read with the engine's damage codes: the copy's
+    // own checks say what they find in words.
+    if (budget::isDamageCode(error.code()))
+        return BackupFailed(QStringLiteral("budget damaged"), error.description(), error.code());
     if (primary == SQLITE_FULL || (error.code() == SQLITE_IOERR_WRITE && QFileInfo(folder).isWritable()))
         return BackupFailed(DiskFull, QStringLiteral("There is not enough room in the backup folder %1.\n\n%2")
                                           .arg(QDir::toNativeSeparators(folder), error.description()));
@@ -296,8 +300,8 @@ QString nextBackupName(const QString& folder, QDateTime taken, const QString& re
 
 } // namespace
 
-BackupFailed::BackupFailed(QString reason, const QString& description)
-    : budget::DbError(description), reason_(std::move(reason))
+BackupFailed::BackupFailed(QString reason, const QString& description, int code)
+    : budget::DbError(description, code), reason_(std::move(reason))
 {
 }
 

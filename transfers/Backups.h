@@ -23,11 +23,12 @@ QString backupsBase();
 QString defaultBackupFolder(const QString& budgetFile);
 
 // A backup that could not be made. reason() is a few plain words for the
-// status line ("disk full", "folder missing", "folder read-only"), the
-// description says it in full.
+// status line ("disk full", "folder missing", "folder read-only", "budget
+// damaged"), the description says it in full; code() is the engine's code
+// when it came from the engine.
 class BackupFailed : public budget::DbError {
 public:
-    BackupFailed(QString reason, const QString& description);
+    BackupFailed(QString reason, const QString& description, int code = 0);
     const QString& reason() const { return reason_; }
 
 private:
