@@ -21,6 +21,7 @@
 #include "platform/Guarded.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
+#include "transfers/BackupKeeper.h"
 #include "transfers/BudgetWatch.h"
 
 #include <QAction>
@@ -116,6 +117,10 @@ MDIForm1::MDIForm1(platform::Session& session, QWidget* parent)
     });
 
     buildMenus();
+    backups_ = new transfers::BackupKeeper(*this, session_, this);
+    backups_->install(*this);
+    connect(backups_, &transfers::BackupKeeper::healthChanged, this,
+            [this](const QString& warning) { status_->showBackupHealth(warning); });
 
     // The stored placement is the outer bounds, frame included. Before the
     // window manager has framed the window its frame is unknown: the margins
@@ -288,6 +293,8 @@ transfers::BudgetWatch& MDIForm1::budgetWatch()
         watch_ = new transfers::BudgetWatch(*this, session_);
         // A budget checked behind the window becomes the last budget once sound.
         connect(watch_, &transfers::BudgetWatch::budgetVerified, this, &MDIForm1::saveOptions);
+        // Its daily backup waits for the check too.
+        connect(watch_, &transfers::BudgetWatch::budgetVerified, backups_, &transfers::BackupKeeper::budgetOpened);
     }
     return *watch_;
 }
@@ -295,6 +302,7 @@ transfers::BudgetWatch& MDIForm1::budgetWatch()
 QString MDIForm1::budgetBecameCurrent(const QList<WindowId>& windowsToClose)
 {
     budgetWatch().budgetOpened();
+    backups_->budgetOpened();
     showOpenBudgetTools();
 
     QString problem;
@@ -313,7 +321,7 @@ QString MDIForm1::budgetBecameCurrent(const QList<WindowId>& windowsToClose)
 
 void MDIForm1::offerBudgetCommands()
 {
-    for (const char* name : {"Planif", "AutoPlanif", "Securite"})
+    for (const char* name : {"Planif", "AutoPlanif", "Securite", "BackUpNow", "Backups"})
         setMenuEnabled(QString::fromLatin1(name), true);
     for (const char* name : {"depense", "consultation", "Suivre"})
         setMenuVisible(QString::fromLatin1(name), true);
@@ -345,6 +353,7 @@ void MDIForm1::NouvelleBase()
         platform::dialogs().saveFile(this, budgetFileDialog(QStringLiteral("Create a new database : give a new name.")));
     if (path.isEmpty())
         return;
+    backups_->leavingBudget();
     std::optional<platform::BusyCursor> busy(std::in_place);
     try {
         createBudgetSession(session_, path);
@@ -372,6 +381,7 @@ void MDIForm1::OuvrirBase()
 
 bool MDIForm1::openBudgetFile(const QString& path)
 {
+    backups_->leavingBudget();
     std::optional<platform::BusyCursor> busy(std::in_place);
     QString notice;
     try {
@@ -424,6 +434,7 @@ bool MDIForm1::openBudgetAtStartUp(const QString& path)
     if (!notice.isEmpty())
         budgetWatch().tell(notice);
     budgetWatch().budgetOpened();
+    backups_->budgetOpened();
     showOpenBudgetTools();
     windows_->open(budgetWindows().shown, true);
     setWindowTitle(QStringLiteral("Budgora [ ") + session_.budgetPath + QStringLiteral(" ]"));
@@ -470,6 +481,7 @@ void MDIForm1::exitSequence()
         storePlacement(placementToStore(frameGeometry(), outerAtOpening_, placementAtOpening_), frameMargins());
     {
         platform::BusyCursor busy;
+        backups_->leavingBudget(true);
         if (watch_)
             watch_->stop(); // the check reads the file that compaction replaces
         // A budget found damaged is never compacted (CompactBudget leaves

@@ -21,6 +21,7 @@ struct Session;
 }
 
 namespace transfers {
+class BackupKeeper;
 class BudgetWatch;
 }
 
@@ -131,6 +132,7 @@ private:
     std::unique_ptr<WorkingWindows> windows_;
     transfers::BudgetWatch* watch_ = nullptr; // a child of this window
     EditMenu* edit_ = nullptr;                // a child of this window
+    transfers::BackupKeeper* backups_ = nullptr; // a child of this window
 
     QHash<QString, QAction*> items_;
     // What the program asks of each entry; an entry is enabled when asked and

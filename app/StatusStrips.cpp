@@ -75,6 +75,13 @@ StatusStrips::StatusStrips(QWidget* parent)
     Label1->setWordWrap(true);
     Status1->layout()->addWidget(Label1);
     new LineWidthWatch(Status1, Label1);
+    BackupHealth = boxedLabel(QStringLiteral("BackupHealth"), Status1);
+    BackupHealth->setAccessibleName(QStringLiteral("Backups"));
+    BackupHealth->hide();
+    // As wide as its few words: the totals keep the rest of the line.
+    BackupHealth->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    static_cast<QHBoxLayout*>(Status1->layout())->addWidget(BackupHealth, 0);
+    static_cast<QHBoxLayout*>(Status1->layout())->setStretchFactor(Label1, 1);
     for (int i = 2; i <= 6; ++i)
         Status2->layout()->addWidget(boxedLabel(QStringLiteral("Label%1").arg(i), Status2));
 }
@@ -84,6 +91,14 @@ void StatusStrips::showLine(const QString& text)
     Label1->setText(text);
     fitToLine(Status1, Label1);
     Status1->show();
+}
+
+void StatusStrips::showBackupHealth(const QString& warning)
+{
+    BackupHealth->setText(warning);
+    BackupHealth->setVisible(!warning.isEmpty());
+    if (!warning.isEmpty())
+        Status1->show();
 }
 
 void StatusStrips::showStatistics(const platform::StatisticsTexts& texts)

@@ -19,6 +19,8 @@ public:
     QFrame* Status1 = nullptr;
     QLabel* Label1 = nullptr;
     QFrame* Status2 = nullptr;
+    // Beside Label1: what is wrong with the backups, hidden when nothing is.
+    QLabel* BackupHealth = nullptr;
 
     // Shows `text` in Status1.
     void showLine(const QString& text);
@@ -26,6 +28,8 @@ public:
     void showStatistics(const platform::StatisticsTexts& texts);
     // Shows the totals line in Status1 and hides the statistics.
     void showTotals(const QString& text);
+    // Shows the backups' warning beside the line, or hides it when empty.
+    void showBackupHealth(const QString& warning);
 };
 
 } // namespace app

@@ -126,6 +126,7 @@ void Automatique::runCopy()
         platform::dialogs().information(this, InformationTitle, NoEarlierMonth);
         return;
     }
+    session_.backUpBefore(QStringLiteral("planning"));
     try {
         CopyPlanning(session_.db, *from, currentMonth());
     } catch (const std::exception& error) {
@@ -150,6 +151,7 @@ void Automatique::runFromSpending()
         platform::dialogs().information(this, InformationTitle, PlanRefused);
         return;
     }
+    session_.backUpBefore(QStringLiteral("planning"));
     try {
         PlanFromExpenses(session_.db, plan, *from, currentMonth());
     } catch (const std::exception& error) {

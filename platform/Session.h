@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 namespace platform {
 
@@ -38,7 +39,17 @@ struct Session {
     // checking per 8 MiB); a smaller one is checked before it opens.
     qint64 checkAtOpeningUpTo = qint64(8) << 20;
 
+    // Takes a backup of the open budget before a command that changes many
+    // rows at once; `command` names it in the backup's name ("rename",
+    // "import", ...). Set by whoever keeps the backups; nothing without one.
+    std::function<void(const QString& command)> backupHook;
+
     bool hasBudget() const { return db.isOpen(); }
+    void backUpBefore(const QString& command) const
+    {
+        if (backupHook && hasBudget())
+            backupHook(command);
+    }
 };
 
 } // namespace platform

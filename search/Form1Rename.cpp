@@ -89,6 +89,7 @@ void Form1::listClicked(QListWidget* list, QListWidgetItem* item)
     case budget::NameFault::None:
         break;
     }
+    session_.backUpBefore(QStringLiteral("rename"));
     try {
         if (category)
             budget::renameCategory(session_.db, oldName, answer,

@@ -52,6 +52,7 @@ void Form3::EraseActiveExpense()
         focusGrid();
         return;
     }
+    session_.backUpBefore(QStringLiteral("erase"));
     try {
         const std::optional<budget::FoundExpense> erased = model_->expense(row);
         const budget::UndoStep step(session_.db, erased ? QStringLiteral("erase of %1 in %2")

@@ -101,6 +101,7 @@ void Exporter(platform::Workspace& workspace, platform::Session& session, std::c
         return;
     }
 
+    session.backUpBefore(QStringLiteral("import"));
     budget::ImportResult result;
     {
         std::optional<platform::BusyCursor> busy(std::in_place);

@@ -36,6 +36,8 @@ const ExpectedEntry Expected[] = {
     {"Fichiers/Ligne4", "", "", true, true},
     {"Fichiers/Exporter", "Update (import expenses)", "", false, true},
     {"Fichiers/Securite", "Create a security copy of your database", "", false, true},
+    {"Fichiers/BackUpNow", "Back up now", "", false, true},
+    {"Fichiers/Backups", "Backups…", "", false, true},
     {"Fichiers/Ligne1", "", "", true, true},
     {"Fichiers/Quitter", "Quit the program", "Ctrl+Q", true, true},
     {"Edition", "&Edit", "", true, true},

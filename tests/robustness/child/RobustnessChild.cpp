@@ -18,6 +18,10 @@
 //   robustness_child copy BUDGET DIRECTORY NAME
 //       writes "ready", then writes the security copy of the budget into
 //       DIRECTORY as NAME again and again, writing "copied" after each
+//   robustness_child backup BUDGET FOLDER
+//       writes "ready", then takes the automatic backup of the budget into
+//       FOLDER again and again, rotating the folder, writing "backed up"
+//       after each
 //   robustness_child open BUDGET
 //       opens the budget as the program does (openBudgetSession, on
 //       2026-03-15: with March's follow-up rows) and writes "opened",
@@ -53,6 +57,7 @@
 #include "platform/Session.h"
 #include "expenses/ExpenseSaving.h"
 #include "tests/robustness/Expenses.h"
+#include "transfers/Backups.h"
 #include "tests/robustness/child/AppChild.h"
 
 #include <QByteArray>
@@ -187,6 +192,17 @@ int openAsTheProgramDoes(const QString& budgetPath)
     return 0;
 }
 
+int backUpForever(const QString& budgetPath, const QString& folder)
+{
+    report("ready");
+    for (int day = 0;; ++day) {
+        const QDateTime taken(QDate(2026, 1, 1).addDays(day / 4), QTime(12, 0));
+        transfers::takeBackup(budgetPath, folder, QStringLiteral("manual"), taken, true);
+        transfers::rotateBackups(folder, taken.date());
+        report("backed up");
+    }
+}
+
 int copyForever(const QString& budgetPath, const QString& directory, const QString& name)
 {
     // The budget open as the program has it, read and write.
@@ -268,6 +284,8 @@ int main(int argc, char** argv)
             return compact(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
         if (command == "import" && argc == 4)
             return importForever(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        if (command == "backup" && argc == 4)
+            return backUpForever(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
         if (command == "copy" && argc == 5)
             return copyForever(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                                QString::fromLocal8Bit(argv[4]));

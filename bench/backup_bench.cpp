@@ -1,0 +1,91 @@
+// Times the automatic backup of the generated budget of 10^5 expenses (the
+// snapshot copy, its integrity check, the check of its figures, the fsync
+// and the rename, its record and the rotation), beside a plain file copy,
+// and what opening adds once today's backup is taken: a look at the names
+// in the backup folder, beside the opening itself.
+#include "BenchBudgets.h"
+
+#include "budget/Dates.h"
+#include "budget/Planning.h"
+#include "transfers/Backups.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int BackedUpExpenses = 100000;
+
+QString scratchFolder(const char* name)
+{
+    const QString folder = QFileInfo(benchBudget(BackedUpExpenses)).dir().filePath(QString::fromLatin1(name));
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void BM_Backup(benchmark::State& state)
+{
+    const QString budgetPath = benchBudget(BackedUpExpenses);
+    openBenchBudget(budgetPath).close();
+    const QString folder = scratchFolder("backup-bench");
+    int second = 0;
+    for (auto _ : state) {
+        const QDateTime taken(QDate(2026, 12, 13), QTime(10, 0).addSecs(second++));
+        const QString written = transfers::takeBackup(budgetPath, folder, QStringLiteral("manual"), taken, false);
+        transfers::rotateBackups(folder, taken.date());
+        benchmark::DoNotOptimize(written);
+    }
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlainCopy(benchmark::State& state)
+{
+    const QString budgetPath = benchBudget(BackedUpExpenses);
+    const QString folder = scratchFolder("plain-copy-bench");
+    const QString copy = QDir(folder).filePath(QStringLiteral("copy.bgd"));
+    for (auto _ : state) {
+        QFile::remove(copy);
+        QFile::copy(budgetPath, copy);
+        const int fd = ::open(QFile::encodeName(copy).constData(), O_RDONLY);
+        ::fsync(fd);
+        ::close(fd);
+    }
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Opening as the program does it, with and without the look for today's backup.
+void BM_Open(benchmark::State& state)
+{
+    const QString budgetPath = benchBudget(BackedUpExpenses);
+    const QString folder = scratchFolder("open-bench");
+    const QDate today(2026, 12, 13);
+    // A folder as a year of use leaves it: 44 backups, today's among them.
+    for (int day = 0; day < 44; ++day) {
+        QFile name(QDir(folder).filePath(
+            QStringLiteral("%1T10-00-00 open.bgd").arg(today.addDays(-day * 8).toString(Qt::ISODate))));
+        if (!name.open(QIODevice::WriteOnly))
+            state.SkipWithError("the backup folder cannot be written");
+    }
+    const bool look = state.range(0) != 0;
+    for (auto _ : state) {
+        budget::Database db = openBenchBudget(budgetPath);
+        budget::EnsureMonthFollowUp(db, budget::monthName(today.month()), today.year());
+        if (look && !transfers::hasBackupOn(folder, today, QStringLiteral("open")))
+            state.SkipWithError("today's backup not found");
+        benchmark::DoNotOptimize(db);
+    }
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_Open)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,497 @@
+// The automatic backups: rotation, a year of use under a fake clock,
+// failing folders, and restore from the Backups window.
+#include "AppFixtures.h"
+
+#include "budget/BudgetFile.h"
+#include "budget/FileReplacement.h"
+#include "platform/RemovableDisk.h"
+#include "support/FakeWorkspace.h"
+#include "transfers/BackupKeeper.h"
+#include "transfers/BackupRotation.h"
+#include "transfers/Backups.h"
+#include "transfers/BackupsWindow.h"
+
+#include <QCryptographicHash>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using app_testing::AppEnvironment;
+using app_testing::trigger;
+using testing_support::namedChild;
+
+namespace {
+
+QSet<QString> filesOf(const QString& folder)
+{
+    QSet<QString> names;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        names.insert(name);
+    return names;
+}
+
+QSet<QString> backupsIn(const QString& folder)
+{
+    QSet<QString> names;
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        if (transfers::parseBackupName(name))
+            names.insert(name);
+    return names;
+}
+
+QByteArray hashOf(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+qint64 expenseCount(const budget::Database& db)
+{
+    budget::Statement count = db.prepare(QStringLiteral("SELECT count(*) FROM \"Dépenses\""));
+    count.next();
+    return count.integer(0);
+}
+
+void addExpenses(budget::Database& db, int count, int amount = 1250)
+{
+    budget::Transaction transaction(db);
+    budget::Statement insert = db.prepare(QStringLiteral(
+        "INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement, Description) "
+        "VALUES ('Food', '2026-03-02', ?1, 'Cash', ?2)"));
+    for (int i = 0; i < count; ++i) {
+        insert.reset();
+        insert.bindAll(qint64(amount + i), QStringLiteral("expense number %1 with some words").arg(i));
+        insert.run();
+    }
+    transaction.commit();
+}
+
+// ---------------------------------------------------------------- rotation
+
+struct RotationCase {
+    const char* name;
+    QStringList backups;
+    QStringList deleted;
+};
+
+QStringList tenToday()
+{
+    QStringList names;
+    for (int second = 1; second <= 10; ++second)
+        names << QStringLiteral("2026-12-13T10-00-%1 open.bgd").arg(second, 2, 10, QLatin1Char('0'));
+    return names;
+}
+
+TEST(BackupRotation, KeepsExactlyTheNewestTheDaysTheWeeksTheMonthsAndTheRestores)
+{
+    // 13 December 2026 is a Sunday: its week starts on 7 December; the 8
+    // weeks kept start on 19 October, the 14 days on 30 November, the 12
+    // months in January 2026.
+    const QDate today(2026, 12, 13);
+    const std::vector<RotationCase> cases = {
+        {"the ten newest of one day, and what is not a backup",
+         tenToday() << "2026-12-13T10-00-00 open.bgd" << "my copy.bgd",
+         {"2026-12-13T10-00-00 open.bgd"}},
+        {"a backup before a restore stays however old",
+         tenToday() << "2024-01-05T08-00-00 before restore.bgd" << "2024-01-05T09-00-00 open.bgd",
+         {"2024-01-05T09-00-00 open.bgd"}},
+        {"the newest of each day within 14 days, else of its week",
+         tenToday() << "2026-12-01T08-00-00 open.bgd" << "2026-12-01T20-00-00 close.bgd"
+                    << "2026-11-29T08-00-00 open.bgd" << "2026-11-29T20-00-00 close.bgd"
+                    << "2026-11-28T20-00-00 close.bgd",
+         {"2026-12-01T08-00-00 open.bgd", "2026-11-29T08-00-00 open.bgd", "2026-11-28T20-00-00 close.bgd"}},
+        {"the newest of each week within 8 weeks, else of its month within 12",
+         tenToday() << "2026-10-21T12-00-00 open.bgd" << "2026-10-23T12-00-00 open.bgd"
+                    << "2026-10-14T12-00-00 open.bgd" << "2026-01-15T12-00-00 open.bgd"
+                    << "2026-01-20T12-00-00 open.bgd" << "2025-12-31T12-00-00 open.bgd",
+         {"2026-10-21T12-00-00 open.bgd", "2026-10-14T12-00-00 open.bgd", "2026-01-15T12-00-00 open.bgd",
+          "2025-12-31T12-00-00 open.bgd"}},
+        {"few backups: all of them, the newest above all",
+         {"2025-06-01T12-00-00 open.bgd", "2024-06-01T12-00-00 before rename.bgd"},
+         {}},
+    };
+    for (const RotationCase& test : cases) {
+        QSet<QString> expected(test.backups.begin(), test.backups.end());
+        for (const QString& gone : test.deleted)
+            expected.remove(gone);
+        EXPECT_EQ(transfers::keptByRotation(test.backups, today), expected) << test.name;
+    }
+}
+
+TEST(BackupRotation, NamesSortByTimeAndSayTheReason)
+{
+    const QString name =
+        transfers::backupFileName(QDateTime(QDate(2026, 12, 13), QTime(10, 15, 0)), QStringLiteral("open"));
+    EXPECT_EQ(name, QStringLiteral("2026-12-13T10-15-00 open.bgd"));
+    const std::optional<transfers::BackupName> parsed = transfers::parseBackupName(name);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->taken, QDateTime(QDate(2026, 12, 13), QTime(10, 15, 0)));
+    EXPECT_EQ(parsed->reason, QStringLiteral("open"));
+    for (const char* other : {"2026-12-13T10-15-00.bgd", "2026-13-13T10-15-00 open.bgd", "budget.bgd",
+                              "2026-12-13T10-15-00 open.bgd-journal"})
+        EXPECT_FALSE(transfers::parseBackupName(QString::fromUtf8(other))) << other;
+}
+
+// ---------------------------------------------------------------- a year of use
+
+class BackupKeeperTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        budgetPath = appDir.file(QStringLiteral("home.bgd"));
+        testing_support::openNewBudget(session, budgetPath);
+        addExpenses(session.db, 1000);
+    }
+
+    testing_support::TempAppDir appDir;
+    testing_support::FixedClock clock{QDate(2026, 1, 1)};
+    testing_support::ScriptedDialogs dialogs;
+    platform::Session session;
+    testing_support::FakeWorkspace workspace{session};
+    QString budgetPath;
+};
+
+// Each step is one of the moments a backup is taken; after it, the folder
+// holds exactly what rotation keeps of what was there and what the step
+// added, and what the step added is a backup that passes the checks.
+TEST_F(BackupKeeperTest, FourHundredDaysOfUseKeepExactlyWhatRotationKeeps)
+{
+    transfers::BackupKeeper keeper(workspace, session);
+    const QString folder = keeper.folder();
+    EXPECT_EQ(folder, transfers::defaultBackupFolder(budgetPath));
+    EXPECT_TRUE(folder.startsWith(appDir.path() + QStringLiteral("/backups/home-")));
+    const QDate start = clock.day;
+    int taken = 0;
+    int expectedTaken = 0;
+    const auto step = [&](const std::function<void()>& moment, const char* what) -> QSet<QString> {
+        const QSet<QString> before = backupsIn(folder);
+        moment();
+        const QSet<QString> after = backupsIn(folder);
+        QSet<QString> added = after;
+        added.subtract(before);
+        EXPECT_LE(added.size(), 1) << what;
+        taken += int(added.size());
+        const QSet<QString> all = before | added;
+        EXPECT_EQ(after, transfers::keptByRotation(QStringList(all.begin(), all.end()), clock.day))
+            << what << " on " << clock.day.toString(Qt::ISODate).toStdString();
+        return added;
+    };
+    for (int day = 0; day < 400; ++day) {
+        clock.day = start.addDays(day);
+        // An open, an import every tenth day, a leave when changed since.
+        expectedTaken += 1 + (day % 10 == 0) + (day % 3 != 0 && day % 10 != 0);
+        const QSet<QString> opened = step([&] { keeper.budgetOpened(); }, "open");
+        ASSERT_EQ(opened.size(), 1);
+        // Opened again the same day: no second daily backup.
+        ASSERT_TRUE(step([&] { keeper.budgetOpened(); }, "open again").isEmpty());
+        if (day % 3 != 0)
+            addExpenses(session.db, 1, day);
+        if (day % 10 == 0) {
+            ASSERT_EQ(step([&] { session.backUpBefore(QStringLiteral("import")); }, "before import").size(), 1);
+        }
+        const QSet<QString> left = step([&] { keeper.leavingBudget(); }, "leave");
+        ASSERT_EQ(left.size(), day % 3 != 0 && day % 10 != 0 ? 1 : 0) << day;
+        ASSERT_FALSE(HasFailure()) << "day " << day;
+    }
+    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(taken, expectedTaken);
+    const QSet<QString> kept = backupsIn(folder);
+    EXPECT_LE(kept.size(), 10 + 14 + 8 + 12);
+    for (const QString& name : kept)
+        EXPECT_NO_THROW(transfers::checkBackup(QDir(folder).filePath(name))) << name.toStdString();
+    // Nothing but the backups and their record is left in the folder.
+    QSet<QString> expectedFiles = kept;
+    expectedFiles.insert(QStringLiteral(".budgora-backups.ini"));
+    EXPECT_EQ(filesOf(folder), expectedFiles);
+    EXPECT_EQ(keeper.healthWarning(), QString());
+}
+
+TEST_F(BackupKeeperTest, AWeekWithoutBackupWhileTheBudgetChangedIsSaidInTheStatusLine)
+{
+    transfers::BackupKeeper keeper(workspace, session);
+    keeper.budgetOpened();
+    EXPECT_EQ(keeper.healthWarning(), QString());
+    clock.day = clock.day.addDays(9);
+    EXPECT_EQ(keeper.healthWarning(), QString()) << "unchanged since: nothing to say";
+    addExpenses(session.db, 1);
+    EXPECT_EQ(keeper.healthWarning(), QStringLiteral("No backup for 9 days"));
+    keeper.backUp(QStringLiteral("manual"));
+    EXPECT_EQ(keeper.healthWarning(), QString());
+}
+
+// ---------------------------------------------------------------- the main window
+
+class BackupWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        budgetPath = env.makeBudget(env.file("home.bgd"));
+        {
+            budget::Database db = budget::openBudget(budgetPath);
+            addExpenses(db, 3000);
+        }
+        main = env.makeMainWindow();
+        main->show();
+        ASSERT_TRUE(main->openBudgetFile(budgetPath));
+        env.dialogs.shown.clear();
+    }
+
+    QLabel* healthLabel() const { return main->findChild<QLabel*>(QStringLiteral("BackupHealth")); }
+
+    transfers::BackupsWindow* openBackupsWindow()
+    {
+        trigger(*main, "Backups");
+        auto* window = qobject_cast<transfers::BackupsWindow*>(main->findWindow(transfers::BackupsWindowId));
+        EXPECT_NE(window, nullptr);
+        return window;
+    }
+
+    void useFolder(const QString& folder)
+    {
+        transfers::BackupsWindow* window = openBackupsWindow();
+        auto* field = namedChild<QLineEdit>(window, "Folder");
+        field->clear();
+        QTest::keyClicks(field, folder);
+        QTest::mouseClick(namedChild<QPushButton>(window, "UseFolder"), Qt::LeftButton);
+        if (!folder.isEmpty()) {
+            EXPECT_EQ(namedChild<QLineEdit>(window, "Folder")->text(), folder);
+        }
+    }
+
+    // Chooses the backup of row `row` in the window and restores it.
+    void restoreRow(transfers::BackupsWindow* window, int row)
+    {
+        auto* list = namedChild<QTableView>(window, "BackupList");
+        list->selectRow(row);
+        env.dialogs.answers = {platform::Answer::Yes};
+        QTest::mouseClick(namedChild<QPushButton>(window, "Restore"), Qt::LeftButton);
+    }
+
+    AppEnvironment env;
+    QString budgetPath;
+    std::unique_ptr<app::MDIForm1> main;
+};
+
+TEST_F(BackupWindowTest, OpeningTakesTheDailyBackupAndTheWindowListsIt)
+{
+    const QString folder = transfers::defaultBackupFolder(budgetPath);
+    ASSERT_EQ(backupsIn(folder).size(), 1);
+    EXPECT_TRUE(backupsIn(folder).begin()->endsWith(QStringLiteral(" open.bgd")));
+    EXPECT_TRUE(app_testing::menuEnabled(*main, "BackUpNow"));
+    EXPECT_EQ(main->menuItem(QStringLiteral("Backups"))->text(), QStringLiteral("Backups…"));
+
+    transfers::BackupsWindow* window = openBackupsWindow();
+    ASSERT_NE(window, nullptr);
+    auto* list = namedChild<QTableView>(window, "BackupList");
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    EXPECT_EQ(list->model()->index(0, transfers::BackupListModel::Reason).data().toString(), QStringLiteral("open"));
+    EXPECT_EQ(list->model()->index(0, transfers::BackupListModel::Expenses).data().toString(), QStringLiteral("3000"));
+    EXPECT_TRUE(namedChild<QLabel>(window, "Health")->text().contains(QStringLiteral("(today)")));
+
+    // Opened again the same day: no second backup; "Back up now" adds one.
+    ASSERT_TRUE(main->openBudgetFile(budgetPath));
+    EXPECT_EQ(backupsIn(folder).size(), 1);
+    trigger(*main, "BackUpNow");
+    EXPECT_EQ(backupsIn(folder).size(), 2);
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(0, transfers::BackupListModel::Reason).data().toString(), QStringLiteral("manual"));
+}
+
+TEST_F(BackupWindowTest, LeavingAChangedBudgetBacksItUp)
+{
+    const QString folder = transfers::defaultBackupFolder(budgetPath);
+    ASSERT_TRUE(main->openBudgetFile(budgetPath)); // unchanged: nothing
+    EXPECT_EQ(backupsIn(folder).size(), 1);
+    addExpenses(env.session.db, 1);
+    main->exitSequence();
+    const QSet<QString> names = backupsIn(folder);
+    ASSERT_EQ(names.size(), 2);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const QString& n) { return n.endsWith(" close.bgd"); }),
+              1);
+}
+
+TEST_F(BackupWindowTest, EachBackupCanAlsoGoToTheRemovableDisk)
+{
+    struct Disk final : platform::RemovableDisk {
+        Disk() { platform::install(static_cast<platform::RemovableDisk*>(this)); }
+        ~Disk() override { platform::install(static_cast<platform::RemovableDisk*>(nullptr)); }
+        QString destination() const override { return at; }
+        QString at;
+    } disk;
+    disk.at = env.file(QStringLiteral("stick"));
+    ASSERT_TRUE(QDir().mkpath(disk.at));
+    transfers::BackupsWindow* window = openBackupsWindow();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(namedChild<QCheckBox>(window, "RemovableCopy"), Qt::LeftButton,
+                      {}, QPoint(4, namedChild<QCheckBox>(window, "RemovableCopy")->height() / 2));
+    ASSERT_TRUE(namedChild<QCheckBox>(window, "RemovableCopy")->isChecked());
+    QTest::mouseClick(namedChild<QPushButton>(window, "BackUpNow"), Qt::LeftButton);
+    const QString second =
+        QDir(disk.at).filePath(QFileInfo(transfers::defaultBackupFolder(budgetPath)).fileName());
+    const QSet<QString> copies = backupsIn(second);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_TRUE(copies.begin()->endsWith(QStringLiteral(" manual.bgd")));
+    EXPECT_NO_THROW(transfers::checkBackup(QDir(second).filePath(*copies.begin())));
+}
+
+struct FailingFolder {
+    const char* name;
+    const char* reason;
+    // Makes the folder fail; returns false (with why in `skip`) when it cannot here.
+    std::function<bool(const QString& folder, QString& skip)> prepare;
+    std::function<void()> undo = [] {};
+};
+
+TEST_F(BackupWindowTest, AFailingFolderLeavesTheBudgetAndIsToldOnceAndInTheStatusLine)
+{
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const std::vector<FailingFolder> cases = {
+        {"missing", "folder missing", [](const QString& folder, QString&) { return QDir(folder).removeRecursively(); }},
+        {"read-only", "folder read-only",
+         [](const QString& folder, QString& skip) {
+             if (::geteuid() != 0)
+                 return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+             // Root writes anywhere: a read-only file system stands in.
+             if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_RDONLY, "size=64k") == 0)
+                 return true;
+             skip = QStringLiteral("root cannot mount a read-only file system here");
+             return false;
+         },
+         [] {}},
+        {"full", "disk full",
+         [&previous](const QString&, QString&) {
+             // Files of this process may not grow past 64 KiB: the copy
+             // fails half-way, as on a disk that fills up.
+             struct rlimit limited = previous;
+             limited.rlim_cur = 64 * 1024;
+             return ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
+         },
+         [&previous] { ::setrlimit(RLIMIT_FSIZE, &previous); }},
+    };
+    for (const FailingFolder& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString folder = env.file(QStringLiteral("chosen-%1").arg(QString::fromLatin1(test.name)));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        useFolder(folder);
+        QString skip;
+        if (!test.prepare(folder, skip)) {
+            ASSERT_FALSE(skip.isEmpty()) << "the folder could not be made to fail";
+            std::cout << "[  SKIPPED ] " << test.name << ": " << skip.toStdString() << '\n';
+            continue;
+        }
+        const QByteArray before = hashOf(budgetPath);
+        env.dialogs.shown.clear();
+        trigger(*main, "BackUpNow");
+        trigger(*main, "BackUpNow"); // told once
+        test.undo();
+        if (::geteuid() == 0 && QString::fromLatin1(test.name) == QLatin1String("read-only"))
+            ::umount(QFile::encodeName(folder).constData());
+        EXPECT_EQ(hashOf(budgetPath), before);
+        ASSERT_EQ(env.dialogs.shown.size(), 1u);
+        EXPECT_TRUE(env.dialogs.shown[0].text.contains(QString::fromLatin1(test.reason)))
+            << env.dialogs.shown[0].text.toStdString();
+        EXPECT_TRUE(env.dialogs.shown[0].text.contains(QStringLiteral("Your budget is unchanged")));
+        EXPECT_EQ(healthLabel()->text(), QStringLiteral("Last backup failed: ") + QString::fromLatin1(test.reason));
+        EXPECT_FALSE(healthLabel()->isHidden());
+        // As wide as its words, the totals keeping the rest of the line.
+        healthLabel()->parentWidget()->layout()->activate();
+        EXPECT_LE(healthLabel()->width(), healthLabel()->sizeHint().width());
+        EXPECT_TRUE(backupsIn(folder).isEmpty());
+        EXPECT_EQ(filesOf(folder) - QSet<QString>{QStringLiteral(".budgora-backup")}, QSet<QString>{});
+        EXPECT_EQ(expenseCount(env.session.db), 3000);
+        // A good folder again: the warning goes.
+        useFolder(QString());
+        env.dialogs.shown.clear();
+        trigger(*main, "BackUpNow");
+        EXPECT_TRUE(healthLabel()->isHidden());
+        EXPECT_EQ(healthLabel()->text(), QString());
+    }
+    std::signal(SIGXFSZ, previousHandler);
+}
+
+TEST_F(BackupWindowTest, RestoreBringsBackTheChosenBackupAndCanBeUndone)
+{
+    const QString folder = transfers::defaultBackupFolder(budgetPath);
+    addExpenses(env.session.db, 25, 99);
+    const qint64 changed = expenseCount(env.session.db);
+    ASSERT_EQ(changed, 3025);
+
+    transfers::BackupsWindow* window = openBackupsWindow();
+    ASSERT_NE(window, nullptr);
+    auto* list = namedChild<QTableView>(window, "BackupList");
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    const QString chosen = qobject_cast<transfers::BackupListModel*>(list->model())->backups().at(0).path;
+    ASSERT_TRUE(QFileInfo::exists(chosen)) << chosen.toStdString();
+    const QByteArray chosenBytes = hashOf(chosen);
+    int wholeBudgetNotices = 0;
+    QObject::connect(&env.session.db.notices(), &budget::ChangeNotifier::changed, main.get(),
+                     [&](budget::Changes changes) { wholeBudgetNotices += bool(changes & budget::Change::WholeBudget); });
+    restoreRow(window, 0);
+
+    // The budget is the chosen backup, as the views see it.
+    EXPECT_EQ(expenseCount(env.session.db), 3000);
+    EXPECT_EQ(budget::figuresOf(env.session.db), budget::figuresOf(budget::openBudgetForReading(chosen)));
+    EXPECT_EQ(hashOf(chosen), chosenBytes) << "a restore never changes the backup";
+    EXPECT_FALSE(env.session.db.isReadOnly());
+    EXPECT_EQ(wholeBudgetNotices, 1) << "the views are told of the whole budget replaced";
+
+    // The budget as it was is the newest backup, "before restore": restoring it undoes the restore.
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(list->model()->index(0, transfers::BackupListModel::Reason).data().toString(),
+              QStringLiteral("before restore"));
+    EXPECT_EQ(list->model()->index(0, transfers::BackupListModel::Expenses).data().toString(), QStringLiteral("3025"));
+    // The widest reason and figures fit: no column is cut off.
+    list->resize(list->minimumSize());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    restoreRow(window, 0);
+    EXPECT_EQ(expenseCount(env.session.db), 3025);
+    EXPECT_EQ(list->model()->rowCount(), 3);
+}
+
+TEST_F(BackupWindowTest, ABackupWithOneFlippedByteIsRefused)
+{
+    const QString folder = transfers::defaultBackupFolder(budgetPath);
+    const QStringList names = QStringList(backupsIn(folder).begin(), backupsIn(folder).end());
+    ASSERT_EQ(names.size(), 1);
+    const QString backup = QDir(folder).filePath(names.front());
+    {
+        QFile file(backup);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(file.size() / 2);
+        char byte = 0;
+        file.getChar(&byte);
+        file.seek(file.size() / 2);
+        file.putChar(char(byte ^ 0x01));
+    }
+    addExpenses(env.session.db, 5);
+    const QByteArray before = hashOf(budgetPath);
+    transfers::BackupsWindow* window = openBackupsWindow();
+    ASSERT_NE(window, nullptr);
+    env.dialogs.shown.clear();
+    restoreRow(window, 0);
+    ASSERT_FALSE(env.dialogs.shown.empty());
+    EXPECT_TRUE(env.dialogs.shown.back().text.contains(QStringLiteral("cannot be restored")));
+    EXPECT_TRUE(env.dialogs.shown.back().text.contains(QStringLiteral("has changed since it was made")));
+    EXPECT_EQ(hashOf(budgetPath), before);
+    EXPECT_EQ(expenseCount(env.session.db), 3005);
+    EXPECT_EQ(backupsIn(folder).size(), 1) << "no backup before a restore that did not happen";
+}
+
+} // namespace
