@@ -1,5 +1,6 @@
 #include "budget/FileFormat.h"
 
+#include "budget/BankImportTables.h"
 #include "budget/Connection.h"
 #include "budget/Schema.h"
 
@@ -94,8 +95,7 @@ BudgetFormat::BudgetFormat(std::vector<UpgradeStep> steps) : steps_(std::move(st
 
 const BudgetFormat& BudgetFormat::current()
 {
-    // No step yet: every budget the program writes is of version 0.
-    static const BudgetFormat format;
+    static const BudgetFormat format({{1, bankImportTableStatements()}});
     return format;
 }
 

@@ -88,17 +88,18 @@ protected:
 TEST_F(FileFormatTest, AFileOfTheSixTablesAloneIsVersionZeroAndOpensAsItIs)
 {
     const QString file = plainBudget();
+    EXPECT_EQ(formatVersion(openBudgetForReading(file)), 0);
+    const int latest = BudgetFormat::current().latestVersion();
     Database db = openBudget(file);
-    EXPECT_EQ(formatVersion(db), 0);
+    EXPECT_EQ(formatVersion(db), latest) << "opened for writing, it takes the shipped steps";
     EXPECT_FALSE(db.isReadOnly());
     EXPECT_FALSE(isOfNewerFormat(db));
     db.exec("INSERT INTO Mode VALUES ('Visa')");
     db.close();
     EXPECT_EQ(count(openBudget(file), "SELECT count(*) FROM Mode"), 2);
-    EXPECT_EQ(formatVersion(openBudgetForReading(file)), 0) << "the shipped format has no step yet";
+    EXPECT_EQ(formatVersion(openBudgetForReading(file)), latest);
 
-    EXPECT_EQ(formatVersion(createBudget(path("new.bgd"))), 0);
-    EXPECT_EQ(BudgetFormat::current().latestVersion(), 0);
+    EXPECT_EQ(formatVersion(createBudget(path("new.bgd"))), latest);
 }
 
 TEST_F(FileFormatTest, AStepRunsOnceWhenAWritableBudgetIsOpenedAndLeavesTheSixTablesAlone)

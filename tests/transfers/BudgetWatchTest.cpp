@@ -139,7 +139,8 @@ TEST(NewerFormat, ABudgetOfANewerFormatOpensForReadingWithItsNoticeAndStaysAsItW
 {
     AppEnvironment env;
     const QString path = env.makeBudget(env.file("home.bgd"));
-    budget::openBudget(path).exec(QStringLiteral("PRAGMA user_version = 1"));
+    budget::openBudget(path).exec(
+        QStringLiteral("PRAGMA user_version = %1").arg(budget::BudgetFormat::current().latestVersion() + 1));
     const QByteArray before = testing_support::fileBytes(path);
     auto main = env.makeMainWindow();
     main->show();
