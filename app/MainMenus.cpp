@@ -10,13 +10,14 @@ namespace {
 
 using enum EntryKind;
 
-// Captions are ASCII; an entry that starts hidden or disabled says so.
+// Captions are UTF-8; an entry that starts hidden or disabled says so.
 constexpr MenuEntry Entries[] = {
     {.objectName = "Fichiers", .caption = "&File", .kind = Menu},
     {.menu = "Fichiers", .objectName = "NouvelleBase", .caption = "Create a new database", .shortcut = "Ctrl+N"},
     {.menu = "Fichiers", .objectName = "OuvrirBase", .caption = "Open an existing database", .shortcut = "Ctrl+O"},
     {.menu = "Fichiers", .objectName = "Ligne4", .kind = Separator},
     {.menu = "Fichiers", .objectName = "Exporter", .caption = "Update (import expenses)", .enabled = false},
+    {.menu = "Fichiers", .objectName = "ImportBank", .caption = "Import a bank statement…", .enabled = false},
     {.menu = "Fichiers", .objectName = "Securite", .caption = "Create a security copy of your database",
      .enabled = false},
     {.menu = "Fichiers", .objectName = "Ligne1", .kind = Separator},
@@ -102,7 +103,7 @@ QHash<QString, QAction*> buildMenus(QMenuBar& bar, std::span<const MenuEntry> en
     QHash<QString, QAction*> built;
     for (const MenuEntry& entry : entries) {
         const QString name = QString::fromLatin1(entry.objectName);
-        const QString caption = QString::fromLatin1(entry.caption);
+        const QString caption = QString::fromUtf8(entry.caption);
         QMenu* holder = menus.value(QString::fromLatin1(entry.menu));
         QAction* action = nullptr;
         switch (entry.kind) {
