@@ -11,8 +11,9 @@ namespace {
 
 struct Record {
     QStringList fields;
-    int line = 0;     // where it starts, 1-based
-    QString text;     // as written, for messages
+    int line = 0;           // where it starts, 1-based
+    qsizetype start = 0;    // where it is in the text, for messages
+    qsizetype length = 0;
 };
 
 // Splits `text` into records: fields separated by `delimiter`, a field
@@ -29,7 +30,8 @@ QList<Record> splitRecords(const QString& text, QChar delimiter, qsizetype limit
     current.line = 1;
     const auto endRecord = [&](qsizetype end) {
         current.fields << field;
-        current.text = text.mid(recordStart, end - recordStart);
+        current.start = recordStart;
+        current.length = end - recordStart;
         records << current;
         current = Record();
         field.clear();
@@ -256,12 +258,14 @@ QString cell(const Record& record, int column)
 
 ReadResult readCsvStatement(const QByteArray& bytes, const ReadOptions& options)
 {
+    QString text;
+    const auto written = [&text](const Record& record) { return text.mid(record.start, record.length); };
     ReadResult result;
     Statement& statement = result.statement;
     statement.kind = StatementKind::Csv;
     CsvLayout& layout = statement.csv;
     layout.encoding = bank::detectEncoding(bytes);
-    const QString text = bank::decodeBytes(bytes, layout.encoding);
+    text = bank::decodeBytes(bytes, layout.encoding);
     if (text.trimmed().isEmpty())
         throw StatementError(QStringLiteral("The file is empty."));
     layout.delimiter = chooseDelimiter(text.left(65536));
@@ -284,19 +288,22 @@ ReadResult readCsvStatement(const QByteArray& bytes, const ReadOptions& options)
     }
     int firstData = header + 1;
     if (header < 0) {
+        // A header of words the program does not know, or none: the columns
+        // are found from the values below it.
         int first = 0;
         while (first < records.size() && records[first].fields.size() != fieldCount)
             ++first;
-        const std::optional<CsvColumns> byValues = columnsOfValues(records.mid(first, 200), fieldCount);
-        if (byValues) {
-            columns = *byValues;
-            firstData = first;
-        } else if (options.columns && first < records.size()) {
-            header = first; // a header of words the program does not know
-            firstData = first + 1;
-        } else {
+        const bool firstIsData =
+            first < records.size() && std::any_of(records[first].fields.begin(), records[first].fields.end(),
+                                                  [](const QString& value) { return bank::readDateFields(value).has_value(); });
+        const int dataStart = firstIsData ? first : first + 1;
+        const std::optional<CsvColumns> byValues = columnsOfValues(records.mid(dataStart, 200), fieldCount);
+        if (!byValues && !(options.columns && !firstIsData))
             throw StatementError(QStringLiteral("No date and amount column was found in the file."));
-        }
+        if (byValues)
+            columns = *byValues;
+        header = firstIsData ? -1 : first;
+        firstData = dataStart;
     }
     if (header >= 0) {
         layout.headerRecord = header;
@@ -322,7 +329,7 @@ ReadResult readCsvStatement(const QByteArray& bytes, const ReadOptions& options)
         const QString dateText = cell(record, columns.date).trimmed();
         const std::optional<bank::DateFields> fields = bank::readDateFields(dateText);
         if (!fields)
-            bank::badDate(dateText, record.line, record.text);
+            bank::badDate(dateText, record.line, written(record));
         dates.push_back(*fields);
         for (const int column : {columns.amount, columns.debit, columns.credit})
             if (!cell(record, column).trimmed().isEmpty())
@@ -362,26 +369,26 @@ ReadResult readCsvStatement(const QByteArray& bytes, const ReadOptions& options)
         line.sourceLine = record.line;
         line.date = bank::dateOf(dates[std::size_t(i)], order);
         if (!line.date.isValid())
-            bank::badDate(cell(record, columns.date).trimmed(), record.line, record.text);
+            bank::badDate(cell(record, columns.date).trimmed(), record.line, written(record));
         bool tooLarge = false;
         if (columns.amount >= 0) {
             const QString amount = cell(record, columns.amount);
             const std::optional<budget::Money> value = bank::readAmount(amount, layout.decimalSeparator, &tooLarge);
             if (!value)
-                bank::badAmount(amount.trimmed(), record.line, record.text, tooLarge);
+                bank::badAmount(amount.trimmed(), record.line, written(record), tooLarge);
             line.amount = *value;
         } else {
             const QString debit = cell(record, columns.debit).trimmed();
             const QString credit = cell(record, columns.credit).trimmed();
             if (debit.isEmpty() && credit.isEmpty())
-                bank::badAmount(QString(), record.line, record.text, false);
+                bank::badAmount(QString(), record.line, written(record), false);
             for (const bool isDebit : {true, false}) {
                 const QString& amount = isDebit ? debit : credit;
                 if (amount.isEmpty())
                     continue;
                 const std::optional<budget::Money> value = bank::readAmount(amount, layout.decimalSeparator, &tooLarge);
                 if (!value)
-                    bank::badAmount(amount, record.line, record.text, tooLarge);
+                    bank::badAmount(amount, record.line, written(record), tooLarge);
                 const budget::Money magnitude = *value < budget::Money() ? -*value : *value;
                 line.amount += isDebit ? -magnitude : magnitude;
             }

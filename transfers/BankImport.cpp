@@ -6,6 +6,7 @@
 #include "platform/Session.h"
 #include "platform/UserDialogs.h"
 #include "platform/Workspace.h"
+#include "transfers/BankImportModel.h"
 #include "transfers/BankImportWindow.h"
 #include "transfers/BankMatching.h"
 #include "transfers/BankStatement.h"
@@ -35,7 +36,7 @@ platform::FileDialogRequest statementDialog()
 // open, and with the columns of the preset its header names. Nothing when
 // the person gave up or the file does not read (the person was told).
 std::optional<Statement> readStatementFile(QWidget* owner, const budget::Database& db, const QString& path,
-                                           QString* presetName)
+                                           QString* presetName, QByteArray* fileBytes, ReadOptions* used)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -72,6 +73,8 @@ std::optional<Statement> readStatementFile(QWidget* owner, const budget::Databas
             platform::BusyCursor busy;
             result = readStatement(bytes, options);
         }
+        *fileBytes = bytes;
+        *used = options;
         return result.statement;
     } catch (const StatementError& error) {
         platform::dialogs().information(owner, InformationTitle,
@@ -81,31 +84,21 @@ std::optional<Statement> readStatementFile(QWidget* owner, const budget::Databas
     return std::nullopt;
 }
 
-QString reportOf(const ImportCounts& counts, const QList<ClassifiedLine>& lines, int ticked)
+QString reportOf(const ImportCounts& counts, const BankImportModel& model)
 {
-    int already = 0, matches = 0, erased = 0, left = 0;
-    for (const ClassifiedLine& line : lines)
-        switch (line.lineClass) {
-        case LineClass::AlreadyImported: ++already; break;
-        case LineClass::PossibleMatch: ++matches; break;
-        case LineClass::ErasedEarlier: ++erased; break;
-        case LineClass::New: ++left; break;
-        }
-    const int skipped = int(lines.size()) - ticked;
-    QString text = QStringLiteral("%1 expenses and %2 incomes were added. %3 lines were skipped")
-                       .arg(counts.expenses)
-                       .arg(counts.incomes)
-                       .arg(skipped);
+    QString text = QStringLiteral("%1 expenses and %2 incomes were added.").arg(counts.expenses).arg(counts.incomes);
+    const int skipped = model.rowCount() - model.tickedCount();
     if (skipped == 0)
-        return text + QLatin1Char('.');
-    // What was left unticked of each class; ticked lines of any class were written.
-    const int unticked = skipped - already;
-    return text + QStringLiteral(": %1 already imported, %2 left unticked (%3 possible matches and %4 erased earlier "
-                                 "among the lines offered unticked).")
-                      .arg(already)
-                      .arg(unticked)
-                      .arg(matches)
-                      .arg(erased);
+        return text;
+    QStringList reasons;
+    const std::pair<LineClass, const char*> kinds[] = {{LineClass::AlreadyImported, "already imported"},
+                                                       {LineClass::PossibleMatch, "possible matches left unticked"},
+                                                       {LineClass::ErasedEarlier, "erased earlier and left unticked"},
+                                                       {LineClass::New, "new lines unticked"}};
+    for (const auto& [lineClass, reason] : kinds)
+        if (const int count = model.untickedOf(lineClass))
+            reasons << QStringLiteral("%1 %2").arg(count).arg(QLatin1String(reason));
+    return text + QStringLiteral(" %1 lines were skipped: %2.").arg(skipped).arg(reasons.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -131,7 +124,9 @@ void importBankStatement(platform::Workspace& workspace, platform::Session& sess
     if (path.isEmpty())
         return;
     QString presetName;
-    const std::optional<Statement> statement = readStatementFile(owner, session.db, path, &presetName);
+    QByteArray bytes;
+    ReadOptions options;
+    const std::optional<Statement> statement = readStatementFile(owner, session.db, path, &presetName, &bytes, &options);
     if (!statement)
         return;
 
@@ -141,6 +136,24 @@ void importBankStatement(platform::Workspace& workspace, platform::Session& sess
     preview.presetName = presetName;
     preview.dateFormat = session.dateFormat;
     preview.decimalSeparator = session.decimalSeparator;
+    if (statement->kind == StatementKind::Csv) {
+        preview.header = statement->csv.header;
+        preview.columns = statement->csv.columns;
+        preview.reread = [&](const CsvColumns& columns) -> std::optional<QList<ClassifiedLine>> {
+            ReadOptions again = options;
+            again.columns = columns;
+            again.dateOrder = statement->dateOrder;
+            try {
+                platform::BusyCursor busy;
+                return classifyLines(session.db, readStatement(bytes, again).statement.lines);
+            } catch (const StatementError& error) {
+                platform::dialogs().information(owner, InformationTitle,
+                                                QStringLiteral("The file does not read with these columns.\n\n%1")
+                                                    .arg(error.message()));
+            }
+            return std::nullopt;
+        };
+    }
     {
         platform::BusyCursor busy;
         preview.lines = classifyLines(session.db, statement->lines);
@@ -162,7 +175,7 @@ void importBankStatement(platform::Workspace& workspace, platform::Session& sess
         budget::Transaction transaction(session.db);
         counts = writeImportRows(session.db, choices);
         if (!window.presetToSave().isEmpty())
-            savePreset(session.db, window.presetToSave(), statement->csv.header, statement->csv.columns);
+            savePreset(session.db, window.presetToSave(), statement->csv.header, window.columns());
         if (hooks.nameUndoStep)
             hooks.nameUndoStep(session, undoName);
         transaction.commit();
@@ -174,7 +187,7 @@ void importBankStatement(platform::Workspace& workspace, platform::Session& sess
         return;
     }
     platform::dialogs().information(owner, InformationTitle,
-                                    reportOf(counts, preview.lines, int(choices.rows.size())));
+                                    reportOf(counts, window.model()));
 }
 
 } // namespace transfers

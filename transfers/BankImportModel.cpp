@@ -157,6 +157,12 @@ QList<ImportRow> BankImportModel::tickedRows() const
     return ticked;
 }
 
+int BankImportModel::untickedOf(LineClass lineClass) const
+{
+    return int(std::count_if(rows_.begin(), rows_.end(),
+                             [lineClass](const Row& row) { return !row.ticked && row.line.lineClass == lineClass; }));
+}
+
 int BankImportModel::tickedCount() const
 {
     return int(std::count_if(rows_.begin(), rows_.end(), [](const Row& row) { return row.ticked; }));

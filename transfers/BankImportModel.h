@@ -31,6 +31,8 @@ public:
     // The ticked rows, as the person left them.
     QList<ImportRow> tickedRows() const;
     int tickedCount() const;
+    // The lines of that class left unticked.
+    int untickedOf(LineClass lineClass) const;
     const ClassifiedLine& line(int row) const { return rows_[row].line; }
 
 private:

@@ -52,7 +52,25 @@ private:
 
 } // namespace
 
-BankImportWindow::BankImportWindow(const BankPreview& preview, QWidget* parent) : QDialog(parent)
+namespace {
+
+// The roles a CSV column may have, in the order the window shows them.
+struct ColumnRole {
+    const char* name;
+    const char* caption;
+    int CsvColumns::*column;
+};
+const ColumnRole ColumnRoles[] = {
+    {"date", "Date", &CsvColumns::date},         {"amount", "Amount", &CsvColumns::amount},
+    {"debit", "Debit", &CsvColumns::debit},      {"credit", "Credit", &CsvColumns::credit},
+    {"payee", "Payee", &CsvColumns::payee},      {"memo", "Memo", &CsvColumns::memo},
+    {"id", "Transaction id", &CsvColumns::id},
+};
+
+} // namespace
+
+BankImportWindow::BankImportWindow(const BankPreview& preview, QWidget* parent)
+    : QDialog(parent), preview_(preview), columns_(preview.columns)
 {
     setObjectName(QStringLiteral("BankImport"));
     setWindowTitle(QStringLiteral("Import a bank statement: %1").arg(preview.fileName));
@@ -81,11 +99,34 @@ BankImportWindow::BankImportWindow(const BankPreview& preview, QWidget* parent) 
     }
     layout->addLayout(form);
 
-    model_ = new BankImportModel(preview.lines, preview.dateFormat, preview.decimalSeparator, this);
+    if (preview.reread && !preview.header.isEmpty()) {
+        auto* columns = new QHBoxLayout;
+        columns->addWidget(new QLabel(QStringLiteral("Columns:"), this));
+        for (const ColumnRole& role : ColumnRoles) {
+            auto* box = new QComboBox(this);
+            box->setObjectName(QStringLiteral("Column_%1").arg(QLatin1String(role.name)));
+            box->setAccessibleName(QStringLiteral("Column of the %1").arg(QString::fromLatin1(role.caption).toLower()));
+            box->addItem(QStringLiteral("(none)"));
+            box->addItems(preview.header);
+            box->setCurrentIndex(columns_.*role.column + 1);
+            auto* label = new QLabel(QString::fromLatin1(role.caption) + QLatin1Char(':'), this);
+            label->setBuddy(box);
+            columns->addWidget(label);
+            columns->addWidget(box);
+            columnBoxes_ << box;
+        }
+        auto* apply = new QPushButton(QStringLiteral("Read again"), this);
+        apply->setObjectName(QStringLiteral("ReadAgain"));
+        apply->setToolTip(QStringLiteral("Read the file again with these columns"));
+        connect(apply, &QPushButton::clicked, this, &BankImportWindow::readWithChosenColumns);
+        columns->addWidget(apply);
+        columns->addStretch();
+        layout->addLayout(columns);
+    }
+
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("Lines"));
     grid_->setAccessibleName(QStringLiteral("Statement lines"));
-    grid_->setModel(model_);
     grid_->setItemDelegateForColumn(BankImportModel::Category, new CategoryDelegate(preview.categories, grid_));
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
@@ -96,10 +137,8 @@ BankImportWindow::BankImportWindow(const BankPreview& preview, QWidget* parent) 
     grid_->setMinimumSize(900, 400);
     // Sized from the first rows only, so that a long statement opens at once.
     grid_->horizontalHeader()->setResizeContentsPrecision(200);
-    grid_->resizeColumnsToContents();
-    for (const int column : {BankImportModel::Memo, BankImportModel::Payee, BankImportModel::Description})
-        grid_->setColumnWidth(column, std::min(grid_->columnWidth(column), 260));
     layout->addWidget(grid_, 1);
+    showLines(preview.lines);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* confirm = buttons->addButton(QStringLiteral("Import"), QDialogButtonBox::AcceptRole);
@@ -110,8 +149,37 @@ BankImportWindow::BankImportWindow(const BankPreview& preview, QWidget* parent) 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
 
+}
+
+void BankImportWindow::showLines(const QList<ClassifiedLine>& lines)
+{
+    BankImportModel* old = model_;
+    model_ = new BankImportModel(lines, preview_.dateFormat, preview_.decimalSeparator, this);
+    grid_->setModel(model_);
+    delete old;
+    grid_->resizeColumnsToContents();
+    for (const int column : {BankImportModel::Memo, BankImportModel::Payee, BankImportModel::Description})
+        grid_->setColumnWidth(column, std::min(grid_->columnWidth(column), 260));
     connect(model_, &QAbstractItemModel::dataChanged, this, &BankImportWindow::showSummary);
     showSummary();
+}
+
+void BankImportWindow::readWithChosenColumns()
+{
+    CsvColumns chosen;
+    for (qsizetype i = 0; i < columnBoxes_.size(); ++i)
+        chosen.*ColumnRoles[i].column = columnBoxes_[i]->currentIndex() - 1;
+    if (chosen.date < 0 || !chosen.hasAmounts()) {
+        platform::dialogs().information(this, InformationTitle,
+                                        QStringLiteral("Choose the column of the date and that of the amount (or "
+                                                       "those of the debit and the credit)."));
+        return;
+    }
+    const std::optional<QList<ClassifiedLine>> lines = preview_.reread(chosen);
+    if (!lines)
+        return;
+    columns_ = chosen;
+    showLines(*lines);
 }
 
 void BankImportWindow::showSummary()

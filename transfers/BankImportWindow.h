@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -25,6 +28,11 @@ struct BankPreview {
     QString presetName;       // the preset the file was read with
     QString dateFormat;
     QChar decimalSeparator = QLatin1Char('.');
+    // CSV files: the header's cells, the columns read, and how to read the
+    // file again with other columns (nothing when it then does not read).
+    QStringList header;
+    CsvColumns columns;
+    std::function<std::optional<QList<ClassifiedLine>>(const CsvColumns&)> reread;
 };
 
 // The preview of a bank-statement import: every line with what the import
@@ -40,12 +48,19 @@ public:
     // The name to save the CSV columns under; empty for none.
     QString presetToSave() const;
     BankImportModel& model() const { return *model_; }
+    // The columns the lines were last read with (CSV files).
+    CsvColumns columns() const { return columns_; }
 
 private:
     void confirm();
     void showSummary();
+    void showLines(const QList<ClassifiedLine>& lines);
+    void readWithChosenColumns();
 
-    BankImportModel* model_;
+    BankPreview preview_;
+    CsvColumns columns_;
+    QList<QComboBox*> columnBoxes_;
+    BankImportModel* model_ = nullptr;
     QTableView* grid_;
     QComboBox* mode_;
     QLineEdit* preset_ = nullptr;

@@ -243,8 +243,7 @@ TEST_F(BankImportWindowTest, ConfirmWritesTheTickedLinesAndTellsWhatWasDone)
     run(hooks);
     EXPECT_EQ(hooksCalled, (QStringList{QStringLiteral("backup"), QStringLiteral("Undo import of 2 lines from statement.csv")}));
     EXPECT_EQ(dialogs.last()->text,
-              QStringLiteral("1 expenses and 1 incomes were added. 1 lines were skipped: 0 already imported, 1 left "
-                             "unticked (0 possible matches and 0 erased earlier among the lines offered unticked)."));
+              QStringLiteral("1 expenses and 1 incomes were added. 1 lines were skipped: 1 new lines unticked."));
     EXPECT_EQ(count(session.db, "SELECT count(*) FROM \"Dépenses\" WHERE \"Catégorie\" = 'Food' AND \"Commerce\" = "
                                 "'Bakery' AND \"Description\" = 'croissants' AND \"Montant\" = 125000"),
               1);
@@ -263,6 +262,39 @@ TEST_F(BankImportWindowTest, ConfirmWritesTheTickedLinesAndTellsWhatWasDone)
         EXPECT_EQ(window.findChild<QComboBox*>(QStringLiteral("Mode"))->currentText(), QStringLiteral("Card"));
         QTest::mouseClick(button(window, "Cancel"), Qt::LeftButton);
         return window.result();
+    });
+    run();
+}
+
+TEST_F(BankImportWindowTest, ColumnsChosenByThePersonAreSavedAsAPresetAndPickedNextTime)
+{
+    const QByteArray file = "When;Who;What;How much\n13.01.2024;Bakery;bread and cake;-2,50\n";
+    dialogs.fileAnswers.push_back(writeFile(QStringLiteral("mine.csv"), file));
+    dialogs.modalHandlers.push_back([&](QDialog& window) {
+        auto& preview = static_cast<transfers::BankImportWindow&>(window);
+        EXPECT_EQ(preview.model().line(0).line.payee, QStringLiteral("bread and cake")) << "the longest text";
+        window.findChild<QComboBox*>(QStringLiteral("Column_payee"))->setCurrentText(QStringLiteral("Who"));
+        window.findChild<QComboBox*>(QStringLiteral("Column_memo"))->setCurrentText(QStringLiteral("What"));
+        QTest::mouseClick(button(window, "ReadAgain"), Qt::LeftButton);
+        EXPECT_EQ(preview.model().line(0).line.payee, QStringLiteral("Bakery"));
+        EXPECT_EQ(preview.model().line(0).line.memo, QStringLiteral("bread and cake"));
+        window.findChild<QLineEdit*>(QStringLiteral("PresetName"))->setText(QStringLiteral("Mine"));
+        window.findChild<QComboBox*>(QStringLiteral("Mode"))->setCurrentText(QStringLiteral("Card"));
+        preview.model().setData(preview.model().index(0, transfers::BankImportModel::Category), QStringLiteral("Food"));
+        QTest::mouseClick(button(window, "Confirm"), Qt::LeftButton);
+        return window.result();
+    });
+    run();
+    EXPECT_EQ(count(session.db, "SELECT count(*) FROM \"Dépenses\" WHERE \"Commerce\" = 'Bakery'"), 1);
+
+    dialogs.fileAnswers.push_back(writeFile(QStringLiteral("mine2.csv"), "When;Who;What;How much\n14.02.2024;Grocer;milk;-1,00\n"));
+    dialogs.modalHandlers.push_back([&](QDialog& window) {
+        auto& preview = static_cast<transfers::BankImportWindow&>(window);
+        EXPECT_EQ(window.findChild<QLineEdit*>(QStringLiteral("PresetName"))->text(), QStringLiteral("Mine"));
+        EXPECT_EQ(preview.model().line(0).line.payee, QStringLiteral("Grocer"));
+        EXPECT_EQ(preview.model().line(0).line.memo, QStringLiteral("milk"));
+        EXPECT_EQ(window.findChild<QComboBox*>(QStringLiteral("Column_memo"))->currentText(), QStringLiteral("What"));
+        return int(QDialog::Rejected);
     });
     run();
 }
