@@ -63,8 +63,10 @@ int authorizeStep(void*, int action, const char* first, const char* second, cons
 }
 
 // Runs the statements of one step with the engine refusing what a step may
-// not do.
-void runStatements(Database& db, const UpgradeStep& step)
+// not do. The connection's authorizer is taken for it: only for scratch
+// connections, never for a budget's (its authorizer watches what statements
+// write, for the change notices).
+void runAuthorizedStatements(Database& db, const UpgradeStep& step)
 {
     struct Authorizer {
         explicit Authorizer(Database& db) : handle(db.handle()) { sqlite3_set_authorizer(handle, authorizeStep, nullptr); }
@@ -74,6 +76,29 @@ void runStatements(Database& db, const UpgradeStep& step)
         sqlite3* handle;
     };
     const Authorizer authorizer(db);
+    for (const QString& statement : step.statements)
+        db.exec(statement);
+}
+
+// An empty budget in memory, at version `version` of `format`.
+Database scratchBudget(const BudgetFormat& format, int version)
+{
+    Database scratch = openConnection(QStringLiteral(":memory:"), FileAccess::Create);
+    for (const QString& statement : schemaStatements())
+        scratch.exec(statement);
+    for (int i = 0; i < version; ++i)
+        runAuthorizedStatements(scratch, format.steps()[std::size_t(i)]);
+    return scratch;
+}
+
+// Runs a step on a budget: first on a scratch budget under the step's
+// authorizer, which refuses what a step may not do (the engine decides from
+// each statement's own actions and names, the same on any budget), then on
+// the budget itself.
+void runStep(Database& db, const BudgetFormat& format, const UpgradeStep& step)
+{
+    Database scratch = scratchBudget(format, step.version - 1);
+    runAuthorizedStatements(scratch, step);
     for (const QString& statement : step.statements)
         db.exec(statement);
 }
@@ -103,12 +128,7 @@ std::vector<OwnObject> BudgetFormat::ownObjects(int version) const
 {
     if (version <= 0 || !knows(version))
         return {};
-    Database scratch = openConnection(QStringLiteral(":memory:"), FileAccess::Create);
-    for (const QString& statement : schemaStatements())
-        scratch.exec(statement);
-    for (int i = 0; i < version; ++i)
-        runStatements(scratch, steps_[std::size_t(i)]);
-    return ownObjectsOf(scratch);
+    return ownObjectsOf(scratchBudget(*this, version));
 }
 
 int formatVersion(const Database& db)
@@ -147,7 +167,7 @@ void writeNewSchema(Database& db, const BudgetFormat& format)
     for (const QString& statement : schemaStatements())
         db.exec(statement);
     for (const UpgradeStep& step : format.steps())
-        runStatements(db, step);
+        runStep(db, format, step);
     setVersion(db, format.latestVersion());
     transaction.commit();
 }
@@ -164,7 +184,7 @@ void upgradeBudget(Database& db, const BudgetFormat& format)
         // the file further meanwhile.
         if (formatVersion(db) >= step.version)
             continue;
-        runStatements(db, step);
+        runStep(db, format, step);
         setVersion(db, step.version);
         transaction.commit();
     }

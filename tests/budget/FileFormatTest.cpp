@@ -160,7 +160,7 @@ TEST_F(FileFormatTest, AFileOfANewerVersionOpensReadOnly)
         const BudgetFormat& format;
     };
     const Case cases[] = {
-        {"version 1 for the shipped format", "PRAGMA user_version = 1", BudgetFormat::current()},
+        {"a far later version for the shipped format", "PRAGMA user_version = 1000", BudgetFormat::current()},
         {"version 2 with tables unknown here", "CREATE TABLE budgora_later (x); PRAGMA user_version = 2", WithJournal},
     };
     for (const Case& c : cases) {
@@ -242,22 +242,32 @@ TEST_F(FileFormatTest, AStepThatWouldChangeTheSixTablesIsRefusedAndChangesNothin
 // keep the version and the program's own tables.
 TEST_F(FileFormatTest, ReplacementsKeepTheVersion)
 {
+    // The shipped steps and one more: a file newer than the program is
+    // copied and checked as it is.
+    const BudgetFormat later = [] {
+        std::vector<UpgradeStep> steps = BudgetFormat::current().steps();
+        UpgradeStep journal = JournalStep;
+        journal.version = int(steps.size()) + 1;
+        steps.push_back(journal);
+        return BudgetFormat(steps);
+    }();
+    const int version = later.latestVersion();
     const QString file = plainBudget();
-    openBudget(file, WithJournal).close();
-    const auto expectVersionOne = [](const QString& written) {
+    openBudget(file, later).close();
+    const auto expectVersionOne = [&](const QString& written) {
         SCOPED_TRACE(written.toStdString());
-        const Database db = openBudgetForReading(written, WithJournal);
-        EXPECT_EQ(formatVersion(db), 1);
-        EXPECT_EQ(ownObjectsOf(db), WithJournal.ownObjects(1));
+        const Database db = openBudgetForReading(written, later);
+        EXPECT_EQ(formatVersion(db), version);
+        EXPECT_EQ(ownObjectsOf(db), later.ownObjects(version));
     };
     {
-        Database db = openBudget(file, WithJournal);
+        Database db = openBudget(file, later);
         ASSERT_TRUE(CompactBudget(db, file, path("n_budget.mbd")));
     }
     expectVersionOne(file);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("disk")));
-    expectVersionOne(writeBudgetCopy(openBudget(file, WithJournal), path("disk"), QStringLiteral("budget.bgd")));
-    writeNewBudget(file, WithJournal);
+    expectVersionOne(writeBudgetCopy(openBudget(file, later), path("disk"), QStringLiteral("budget.bgd")));
+    writeNewBudget(file, later);
     expectVersionOne(file);
-    EXPECT_EQ(count(openBudgetForReading(file, WithJournal), "SELECT count(*) FROM \"Dépenses\""), 0);
+    EXPECT_EQ(count(openBudgetForReading(file, later), "SELECT count(*) FROM \"Dépenses\""), 0);
 }

@@ -131,7 +131,7 @@ TEST_F(FileReplacementTest, ANewBudgetReplacesAFileOnlyWhenWhole)
     runSql(path(".budget.bgd.budgora-new"), "CREATE TABLE half (x)");
     writeNewBudget(target);
     EXPECT_EQ(files(), QStringList({"budget.bgd"}));
-    EXPECT_EQ(figuresOf(openBudgetForReading(target)), emptyBudgetFigures(0));
+    EXPECT_EQ(figuresOf(openBudgetForReading(target)), emptyBudgetFigures(BudgetFormat::current().latestVersion()));
     const mode_t mask = ::umask(0);
     ::umask(mask);
     struct stat status {};
@@ -167,6 +167,7 @@ TEST_F(FileReplacementTest, ABudgetHeldByAnotherProgramIsNeverReplaced)
         QFile::remove(otherName);
         runSql(target, testing_support::ForeignBudgetSchema);
         runSql(target, "INSERT INTO Mode VALUES ('Kept')");
+        openBudget(target).close(); // brought to the shipped format, as the program leaves a budget
         ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(otherName).constData()), 0);
         const QByteArray before = fileBytes(target);
         const BudgetLock other = BudgetLock::acquire(heldAs);
