@@ -106,9 +106,9 @@ QVariant BankImportModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char* const titles[ColumnCount] = {"Import",   "Date",  "Amount",      "Payee",
-                                                    "Memo",     "What the import does", "Category",
-                                                    "Store or source", "Description", "Expense already recorded"};
+    static const char* const titles[ColumnCount] = {
+        "Import",   "Date",  "Amount",          "Payee",       "What the import does", "Expense already recorded",
+        "Category", "Store or source", "Description", "Memo"};
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QVariant();
 }
 

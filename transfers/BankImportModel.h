@@ -14,7 +14,7 @@ namespace transfers {
 class BankImportModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Ticked, Date, Amount, Payee, Memo, Class, Category, Store, Description, Recorded, ColumnCount };
+    enum Column { Ticked, Date, Amount, Payee, Class, Recorded, Category, Store, Description, Memo, ColumnCount };
 
     BankImportModel(QList<ClassifiedLine> lines, QString dateFormat, QChar decimalSeparator, QObject* parent = nullptr);
 

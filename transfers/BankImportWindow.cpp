@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -86,6 +87,7 @@ BankImportWindow::BankImportWindow(const BankPreview& preview, QWidget* parent)
     mode_ = new QComboBox(this);
     mode_->setObjectName(QStringLiteral("Mode"));
     mode_->setAccessibleName(QStringLiteral("Payment mode of the expenses"));
+    mode_->setPlaceholderText(QStringLiteral("choose the payment mode"));
     mode_->addItems(preview.modes);
     mode_->setCurrentIndex(int(preview.modes.indexOf(preview.mode)));
     form->addRow(QStringLiteral("Payment mode of the expenses:"), mode_);
@@ -149,6 +151,12 @@ BankImportWindow::BankImportWindow(const BankPreview& preview, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(buttons);
 
+    // As wide as the lines' columns, within the screen.
+    if (const QScreen* shownOn = screen()) {
+        const QRect area = shownOn->availableGeometry();
+        resize(std::min(area.width() * 9 / 10, 1240), std::min(area.height() * 8 / 10, 640));
+    }
+
 }
 
 void BankImportWindow::showLines(const QList<ClassifiedLine>& lines)
@@ -158,11 +166,14 @@ void BankImportWindow::showLines(const QList<ClassifiedLine>& lines)
     grid_->setModel(model_);
     delete old;
     grid_->resizeColumnsToContents();
-    for (const int column : {BankImportModel::Memo, BankImportModel::Payee, BankImportModel::Description})
-        grid_->setColumnWidth(column, std::min(grid_->columnWidth(column), 260));
+    for (const int column : {BankImportModel::Payee, BankImportModel::Recorded, BankImportModel::Store,
+                             BankImportModel::Description, BankImportModel::Memo})
+        grid_->setColumnWidth(column, std::min(grid_->columnWidth(column), 220));
+    grid_->setColumnWidth(BankImportModel::Category, std::max(grid_->columnWidth(BankImportModel::Category), 120));
     connect(model_, &QAbstractItemModel::dataChanged, this, &BankImportWindow::showSummary);
     showSummary();
 }
+
 
 void BankImportWindow::readWithChosenColumns()
 {

@@ -130,6 +130,33 @@ void markAlive(const budget::Database& db, QList<Record*>& records)
     }
 }
 
+// A larger page cache while many rows go into the expense indexes, at
+// places spread over a large budget; the connection's own size afterwards.
+class WriteCache {
+public:
+    explicit WriteCache(budget::Database& db) : db_(db)
+    {
+        Query current = db.prepare(QStringLiteral("PRAGMA cache_size"));
+        current.next();
+        previous_ = current.integer(0);
+        db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    }
+    WriteCache(const WriteCache&) = delete;
+    WriteCache& operator=(const WriteCache&) = delete;
+    ~WriteCache()
+    {
+        try {
+            db_.exec(QStringLiteral("PRAGMA cache_size = %1").arg(previous_));
+        } catch (const budget::DbError&) {
+            // The cache stays larger; nothing else depends on it.
+        }
+    }
+
+private:
+    budget::Database& db_;
+    qint64 previous_ = 0;
+};
+
 } // namespace
 
 QString lineFingerprint(const StatementLine& line)
@@ -250,9 +277,10 @@ QString descriptionOfMemo(const QString& memo, const QString& payee)
     return budget::firstCharacters(bank::severalLines(text), DescriptionLength).trimmed();
 }
 
-ImportCounts writeImportRows(const budget::Database& db, const ImportChoices& choices)
+ImportCounts writeImportRows(budget::Database& db, const ImportChoices& choices)
 {
     ImportCounts counts;
+    const WriteCache cache(db);
     Query expense = db.prepare(QStringLiteral(
         "INSERT INTO \"Dépenses\" (\"Catégorie\", \"DateAchat\", \"Montant\", \"ModePaiement\", \"Description\", "
         "\"Commerce\", \"Ville\") VALUES (?1, ?2, ?3, ?4, ?5, ?6, NULL)"));

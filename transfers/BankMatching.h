@@ -76,7 +76,7 @@ struct ImportCounts {
 // Writes the rows (debits as expenses, credits as income), records each
 // line as imported, learns the payee rules and the account's payment mode.
 // Call inside a transaction: the command makes it one. Throws DbError.
-ImportCounts writeImportRows(const budget::Database& db, const ImportChoices& choices);
+ImportCounts writeImportRows(budget::Database& db, const ImportChoices& choices);
 
 // The payment mode last used for an account; empty when none.
 QString rememberedMode(const budget::Database& db, const QString& account);
