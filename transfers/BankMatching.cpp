@@ -220,7 +220,15 @@ QList<ClassifiedLine> classifyLines(const budget::Database& db, const QList<Stat
         "SELECT \"DateAchat\", \"Montant\", \"Catégorie\", \"ModePaiement\", \"Description\", \"Commerce\" "
         "FROM \"Dépenses\" WHERE \"DateAchat\" BETWEEN ?1 AND ?2"));
     expenses.bindAll(dateText(from), dateText(to));
+    // Only the amounts of new expense lines can match: the other rows are
+    // passed over before their texts are read.
+    QSet<qint64> wanted;
+    for (const ClassifiedLine& item : classified)
+        if (item.lineClass == LineClass::New && item.isExpense())
+            wanted.insert(magnitude(item.line.amount).units());
     while (expenses.next()) {
+        if (!wanted.contains(expenses.integer(1)))
+            continue;
         MatchedExpense expense{QDate::fromString(expenses.text(0), Qt::ISODate), Money::fromUnits(expenses.integer(1)),
                                expenses.text(2), expenses.text(3), expenses.text(4), expenses.text(5)};
         int& imported = importedRows[QStringLiteral("%1\x1f%2").arg(expenses.text(0)).arg(expense.amount.units())];
