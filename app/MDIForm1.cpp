@@ -281,6 +281,7 @@ void MDIForm1::showStatistics(const platform::StatisticsTexts& texts) { status_-
 void MDIForm1::showOpenBudgetTools()
 {
     setMenuEnabled(QStringLiteral("Exporter"), true);
+    setMenuEnabled(QStringLiteral("ImportBank"), true);
     for (int index = 0; index < ToolbarGeometry::AllButtons; ++index)
         if (!toolbarButtons().at(index).offeredAtStart)
             toolbar_->offerButton(index, true);

@@ -17,6 +17,7 @@ constexpr MenuEntry Entries[] = {
     {.menu = "Fichiers", .objectName = "OuvrirBase", .caption = "Open an existing database", .shortcut = "Ctrl+O"},
     {.menu = "Fichiers", .objectName = "Ligne4", .kind = Separator},
     {.menu = "Fichiers", .objectName = "Exporter", .caption = "Update (import expenses)", .enabled = false},
+    {.menu = "Fichiers", .objectName = "ImportBank", .caption = "Import a bank statement…", .enabled = false},
     {.menu = "Fichiers", .objectName = "Securite", .caption = "Create a security copy of your database",
      .enabled = false},
     {.menu = "Fichiers", .objectName = "BackUpNow", .caption = "Back up now", .enabled = false},

@@ -1,5 +1,6 @@
 #include "budget/FileFormat.h"
 
+#include "budget/BankImportTables.h"
 #include "budget/Connection.h"
 #include "budget/Schema.h"
 #include "budget/UndoJournal.h"
@@ -63,8 +64,9 @@ int authorizeStep(void*, int action, const char* first, const char* second, cons
 }
 
 // Runs the statements of one step with the engine refusing what a step may
-// not do.
-void runStatements(Database& db, const UpgradeStep& step)
+// not do: a check added to the connection's own authorizer (which goes on
+// watching what statements write, for the change notices).
+void runAuthorizedStatements(Database& db, const UpgradeStep& step)
 {
     struct Limits {
         explicit Limits(Database& db) : db(db)
@@ -81,6 +83,17 @@ void runStatements(Database& db, const UpgradeStep& step)
     const Limits limits(db);
     for (const QString& statement : step.statements)
         db.exec(statement);
+}
+
+// An empty budget in memory, at version `version` of `format`.
+Database scratchBudget(const BudgetFormat& format, int version)
+{
+    Database scratch = openConnection(QStringLiteral(":memory:"), FileAccess::Create);
+    for (const QString& statement : schemaStatements())
+        scratch.exec(statement);
+    for (int i = 0; i < version; ++i)
+        runAuthorizedStatements(scratch, format.steps()[std::size_t(i)]);
+    return scratch;
 }
 
 void setVersion(Database& db, int version)
@@ -100,7 +113,7 @@ BudgetFormat::BudgetFormat(std::vector<UpgradeStep> steps) : steps_(std::move(st
 
 const BudgetFormat& BudgetFormat::current()
 {
-    static const BudgetFormat format({{1, undoJournalStatements()}});
+    static const BudgetFormat format({{1, undoJournalStatements()}, {2, bankImportTableStatements()}});
     return format;
 }
 
@@ -108,12 +121,7 @@ std::vector<OwnObject> BudgetFormat::ownObjects(int version) const
 {
     if (version <= 0 || !knows(version))
         return {};
-    Database scratch = openConnection(QStringLiteral(":memory:"), FileAccess::Create);
-    for (const QString& statement : schemaStatements())
-        scratch.exec(statement);
-    for (int i = 0; i < version; ++i)
-        runStatements(scratch, steps_[std::size_t(i)]);
-    return ownObjectsOf(scratch);
+    return ownObjectsOf(scratchBudget(*this, version));
 }
 
 int formatVersion(const Database& db)
@@ -152,7 +160,7 @@ void writeNewSchema(Database& db, const BudgetFormat& format)
     for (const QString& statement : schemaStatements())
         db.exec(statement);
     for (const UpgradeStep& step : format.steps())
-        runStatements(db, step);
+        runAuthorizedStatements(db, step);
     setVersion(db, format.latestVersion());
     transaction.commit();
 }
@@ -169,7 +177,7 @@ void upgradeBudget(Database& db, const BudgetFormat& format)
         // the file further meanwhile.
         if (formatVersion(db) >= step.version)
             continue;
-        runStatements(db, step);
+        runAuthorizedStatements(db, step);
         setVersion(db, step.version);
         transaction.commit();
     }

@@ -9,9 +9,9 @@ struct Session;
 namespace transfers {
 
 // Plugs the File commands that work on a budget as a whole into the main
-// window: "Update (import expenses)" (Exporter) and "Create a security copy
-// of your database" (Securite). They work on `session`, which must outlive
-// the registry.
+// window: "Update (import expenses)" (Exporter), "Create a security copy
+// of your database" (Securite) and "Import a bank statement…" (ImportBank).
+// They work on `session`, which must outlive the registry.
 void install(platform::Registry& registry, platform::Session& session);
 
 } // namespace transfers

@@ -35,6 +35,7 @@ const ExpectedEntry Expected[] = {
     {"Fichiers/OuvrirBase", "Open an existing database", "Ctrl+O", true, true},
     {"Fichiers/Ligne4", "", "", true, true},
     {"Fichiers/Exporter", "Update (import expenses)", "", false, true},
+    {"Fichiers/ImportBank", "Import a bank statement…", "", false, true},
     {"Fichiers/Securite", "Create a security copy of your database", "", false, true},
     {"Fichiers/BackUpNow", "Back up now", "", false, true},
     {"Fichiers/Backups", "Backups…", "", false, true},

@@ -100,7 +100,7 @@ TEST_F(FileFormatTest, AFileOfTheSixTablesAloneIsVersionZeroAndOpensAsItIs)
     EXPECT_EQ(formatVersion(openBudgetForReading(file)), shipped);
 
     EXPECT_EQ(formatVersion(createBudget(path("new.bgd"))), shipped);
-    EXPECT_EQ(shipped, 1) << "version 1: the undo journal";
+    EXPECT_EQ(shipped, 2) << "version 1: the undo journal; version 2: the bank-statement imports";
 }
 
 TEST_F(FileFormatTest, AStepRunsOnceWhenAWritableBudgetIsOpenedAndLeavesTheSixTablesAlone)
@@ -161,7 +161,7 @@ TEST_F(FileFormatTest, AFileOfANewerVersionOpensReadOnly)
         const BudgetFormat& format;
     };
     const Case cases[] = {
-        {"a version after the shipped format's", "PRAGMA user_version = 2", BudgetFormat::current()},
+        {"a far later version for the shipped format", "PRAGMA user_version = 1000", BudgetFormat::current()},
         {"version 2 with tables unknown here", "CREATE TABLE budgora_later (x); PRAGMA user_version = 2", WithJournal},
     };
     for (const Case& c : cases) {
