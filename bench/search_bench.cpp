@@ -303,10 +303,12 @@ void RenameCategory(benchmark::State& state)
         budget::renameCategory(db, QStringLiteral("Food at home"), QStringLiteral("Groceries"));
 }
 
+// The same statements with the same 64 MB page cache: the fastest plain form.
 void RenameCategoryBare(benchmark::State& state)
 {
     budget::Database db = budget::openBudget(scratchBudget(int(state.range(0))));
     sqlite3* handle = db.handle();
+    sqlite3_exec(handle, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     const char* statements[] = {
         "UPDATE \"Dépenses\" SET \"Catégorie\" = ?1 WHERE \"Catégorie\" = ?2",
         "UPDATE Suivi SET \"Type dépenses\" = ?1 WHERE \"Type dépenses\" = ?2",
