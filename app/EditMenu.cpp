@@ -8,10 +8,16 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QTimer>
+
+#include <chrono>
 
 namespace app {
 
 namespace {
+
+// How long the status line says what an undo or redo changed.
+constexpr std::chrono::milliseconds StepShownFor{5000};
 
 // A step's name in a menu caption: an ampersand is shown, not a mnemonic.
 QString caption(const QString& verb, const std::optional<budget::UndoStepInfo>& step)
@@ -55,6 +61,8 @@ void EditMenu::apply(bool undoing)
         const platform::BusyCursor busy;
         const QString name = undoing ? budget::undoLastStep(session_.db) : budget::redoNextStep(session_.db);
         workspace_.showStatusLine((undoing ? QStringLiteral("Undone: ") : QStringLiteral("Redone: ")) + name);
+        // The line says what changed for a while, then the totals come back.
+        QTimer::singleShot(StepShownFor, owner_, [this] { workspace_.refreshStatusTotals(); });
     });
     refresh();
 }

@@ -54,6 +54,9 @@ TEST(EditMenu, CaptionsNameTheStepsAndTheMenuUndoesAndRedoesThem)
     trigger(*main, "Refaire");
     EXPECT_EQ(modes(env.session.db), 1);
     EXPECT_EQ(statusLine(*main), "Redone: addition of the payment mode Bed & breakfast");
+    // A while later the totals are back on the line.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine(*main).startsWith(QStringLiteral("Yearly expenses")); }, 7000))
+        << statusLine(*main).toStdString();
     EXPECT_EQ(caption(*main, "Refaire"), "Redo");
     EXPECT_TRUE(env.dialogs.messageTexts().isEmpty()) << env.dialogs.messageTexts().join('\n').toStdString();
 }
