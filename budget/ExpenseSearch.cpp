@@ -201,7 +201,8 @@ SearchResult runExpenseSearch(const Database& db, const ExpenseQuery& query)
     filter.bindTo(statement);
     SearchResult result;
     SearchStatistics& statistics = result.statistics;
-    std::optional<QString> runDate;
+    bool runDateIsNull = false;
+    QByteArray runDate;
     std::size_t runStart = 0;
     const auto orderRun = [&result, &runStart, &query] {
         const auto begin = result.rowids.begin() + std::ptrdiff_t(runStart);
@@ -212,11 +213,13 @@ SearchResult runExpenseSearch(const Database& db, const ExpenseQuery& query)
     };
     while (statement.next()) {
         if (byDate) {
-            std::optional<QString> date = statement.optionalText(2);
-            if (result.rowids.empty() || date != runDate) {
+            const bool dateIsNull = statement.isNull(2);
+            const QByteArrayView date = statement.textBytes(2);
+            if (result.rowids.empty() || dateIsNull != runDateIsNull || date != runDate) {
                 orderRun();
                 runStart = result.rowids.size();
-                runDate = std::move(date);
+                runDateIsNull = dateIsNull;
+                runDate = date.toByteArray();
             }
         }
         result.rowids.push_back(statement.integer(0));

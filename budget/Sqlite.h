@@ -3,6 +3,7 @@
 #include "budget/Changes.h"
 #include "budget/Money.h"
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QString>
 
@@ -218,6 +219,9 @@ public:
 
     bool isNull(int column) const;
     QString text(int column) const;
+    // The column's UTF-8 bytes as the engine holds them, valid until the
+    // next step: for comparing values without making a QString of each.
+    QByteArrayView textBytes(int column) const;
     std::optional<QString> optionalText(int column) const;
     qint64 integer(int column) const;
     // Amounts and dates are read only in the forms the program writes
