@@ -60,9 +60,9 @@ void SuiviCumul::buildControls()
     QFont small = moveCaption->font();
     small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
     moveCaption->setFont(small);
-    // The Part's value runs from 0 at the right end to 100 at the left end;
-    // the bar's own values run the usual way, so that its arrows move its
-    // slider the way they point.
+    // How many months back the window is runs from 0 at the right end to
+    // 100 at the left end; the bar's own values run the usual way, so that
+    // its arrows move its slider the way they point.
     scroll_ = new QScrollBar(Qt::Horizontal, this);
     scroll_->setObjectName(QStringLiteral("HScroll1"));
     scroll_->setRange(0, StepsBack);

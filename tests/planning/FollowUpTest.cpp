@@ -109,7 +109,7 @@ protected:
             texts << form->findChild<QLabel*>(QStringLiteral("%1_%2").arg(QLatin1String(array)).arg(k))->text();
         return texts;
     }
-    // The Part's scroll value: 0 at the start, growing towards the past.
+    // How many months back the bar is: 0 at the start, growing towards the past.
     void scrollTo(int value) { bar->setValue(bar->maximum() - value); }
 
     planning::SuiviCumul* form = nullptr;
