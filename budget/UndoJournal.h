@@ -73,7 +73,6 @@ private:
 
     sqlite3* handle_;
     QByteArray recorded_;
-    qint64 rowCount_ = 0;
     QString name_;
     bool paused_ = false;
     // The table of the last change seen, and whether it is recorded.
