@@ -145,13 +145,10 @@ void SearchWithStatistics(benchmark::State& state)
         benchmark::DoNotOptimize(budget::runExpenseSearch(db, query));
 }
 
-void SearchWithStatisticsBare(benchmark::State& state)
+// Times a bare search statement: its rowids kept, its amounts summed.
+void timeBareSearch(benchmark::State& state, const budget::Database& db, const std::string& sql)
 {
-    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
-    const std::string where = BareWhere[state.range(1)];
-    sqlite3_stmt* search = prepareBare(
-        db.handle(),
-        ("SELECT rowid, Montant FROM \"Dépenses\"" + where + " ORDER BY DateAchat DESC, rowid DESC").c_str());
+    sqlite3_stmt* search = prepareBare(db.handle(), sql.c_str());
     for (auto _ : state) {
         std::vector<qint64> rowids;
         qint64 total = 0;
@@ -165,24 +162,20 @@ void SearchWithStatisticsBare(benchmark::State& state)
     sqlite3_finalize(search);
 }
 
+void SearchWithStatisticsBare(benchmark::State& state)
+{
+    const budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
+    timeBareSearch(state, db,
+                   std::string("SELECT rowid, Montant FROM \"Dépenses\"") + BareWhere[state.range(1)] +
+                       " ORDER BY DateAchat DESC, rowid DESC");
+}
+
 // The fastest plain form over every date: the date index read in its own
 // order (equal dates by amount, not in the results order).
 void SearchInDateIndexOrderBare(benchmark::State& state)
 {
-    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
-    sqlite3_stmt* search =
-        prepareBare(db.handle(), "SELECT rowid, Montant FROM \"Dépenses\" ORDER BY DateAchat DESC");
-    for (auto _ : state) {
-        std::vector<qint64> rowids;
-        qint64 total = 0;
-        while (sqlite3_step(search) == SQLITE_ROW) {
-            rowids.push_back(sqlite3_column_int64(search, 0));
-            total += sqlite3_column_int64(search, 1);
-        }
-        sqlite3_reset(search);
-        benchmark::DoNotOptimize(total);
-    }
-    sqlite3_finalize(search);
+    const budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
+    timeBareSearch(state, db, "SELECT rowid, Montant FROM \"Dépenses\" ORDER BY DateAchat DESC");
 }
 
 // ------------------------------------------------------------ everything found, until shown
