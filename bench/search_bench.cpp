@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <stdexcept>
@@ -234,6 +235,23 @@ void SortEveryExpenseByAmountBare(benchmark::State& state)
     sqlite3_finalize(sorted);
 }
 
+// The fastest plain form of the amount sort: one scan of (rowid, amount),
+// sorted in memory.
+void SortEveryExpenseByAmountScanBare(benchmark::State& state)
+{
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
+    sqlite3_stmt* scan = prepareBare(db.handle(), "SELECT rowid, Montant FROM \"Dépenses\"");
+    for (auto _ : state) {
+        std::vector<std::pair<qint64, qint64>> rows;
+        while (sqlite3_step(scan) == SQLITE_ROW)
+            rows.emplace_back(sqlite3_column_int64(scan, 1), sqlite3_column_int64(scan, 0));
+        sqlite3_reset(scan);
+        std::sort(rows.begin(), rows.end());
+        benchmark::DoNotOptimize(rows.data());
+    }
+    sqlite3_finalize(scan);
+}
+
 // A heading click on a text column: the rows in reading order (letter case
 // and accents aside first), range(1) the results column.
 void SortEveryExpenseByText(benchmark::State& state) { sortEveryExpense(state, int(state.range(1))); }
@@ -251,6 +269,28 @@ void SortEveryExpenseByTextBare(benchmark::State& state)
     for (auto _ : state)
         runBare(sorted);
     sqlite3_finalize(sorted);
+}
+
+// The fastest plain form of a text sort: one scan of (rowid, text), sorted
+// in memory by the text's bytes.
+void SortEveryExpenseByTextScanBare(benchmark::State& state)
+{
+    budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
+    const char* const fields[] = {"\"Catégorie\"", nullptr, nullptr, nullptr, "Description"};
+    const std::string sql = std::string("SELECT rowid, ") + fields[state.range(1)] + " FROM \"Dépenses\"";
+    sqlite3_stmt* scan = prepareBare(db.handle(), sql.c_str());
+    for (auto _ : state) {
+        std::vector<std::pair<std::string, qint64>> rows;
+        while (sqlite3_step(scan) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(scan, 1));
+            rows.emplace_back(text ? std::string(text, std::size_t(sqlite3_column_bytes(scan, 1))) : std::string(),
+                              sqlite3_column_int64(scan, 0));
+        }
+        sqlite3_reset(scan);
+        std::sort(rows.begin(), rows.end());
+        benchmark::DoNotOptimize(rows.data());
+    }
+    sqlite3_finalize(scan);
 }
 
 // ------------------------------------------------------------ rename
@@ -345,11 +385,13 @@ BENCHMARK(SearchWithStatisticsBare)->Args({1000000, AllDates})->Unit(benchmark::
 BENCHMARK(SearchInDateIndexOrderBare)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortEveryExpenseByAmount) SIZES;
 BENCHMARK(SortEveryExpenseByAmountBare) SIZES;
+BENCHMARK(SortEveryExpenseByAmountScanBare) SIZES;
 #define SIZES_AND_TEXT_COLUMNS \
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 4}})->Unit(benchmark::kMillisecond)
 BENCHMARK(SortEveryExpenseByText) SIZES_AND_TEXT_COLUMNS;
 BENCHMARK(SortEveryExpenseByTextBare)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 4}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(SortEveryExpenseByTextScanBare) SIZES_AND_TEXT_COLUMNS;
 BENCHMARK(RenameCategory) SIZES->Iterations(4);
 BENCHMARK(RenameCategoryBare) SIZES->Iterations(4);
 

@@ -73,8 +73,11 @@ int openFlags(FileAccess access)
 Database openConnection(const QString& path, FileAccess access)
 {
     sqlite3* handle = nullptr;
+    // A connection is used by one thread at a time (a check or a backup on a
+    // thread of its own opens its own), so the engine need not lock its
+    // mutex around every call that reads a column of a row.
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle,
-                                   openFlags(access) | SQLITE_OPEN_EXRESCODE, nullptr);
+                                   openFlags(access) | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
     Database db(handle);
     if (rc != SQLITE_OK)
         throw DbError(lastError(handle, rc), rc);

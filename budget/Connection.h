@@ -18,7 +18,9 @@ enum class FileAccess {
 // extension loading, length limits, cell size checks, the program's text
 // functions and collation, the step time limit). A connection that writes
 // waits for the file's lock up to a limit, interrupting the integrity
-// checks meanwhile; one that reads waits as long. Throws DbError.
+// checks meanwhile; one that reads waits as long. The connection must not
+// be used by two threads at once (only sqlite3_interrupt may come from
+// another). Throws DbError.
 Database openConnection(const QString& path, FileAccess access);
 
 // Budgets stay single files: rollback journal, synced at every commit.

@@ -6,12 +6,14 @@
 #include "budget/UndoJournal.h"
 
 #include <QJsonArray>
+#include <QHash>
 #include <QJsonDocument>
 #include <QSet>
 
 #include <algorithm>
 #include <functional>
-
+#include <limits>
+#include <optional>
 #include <variant>
 
 namespace budget {
@@ -103,29 +105,34 @@ Filter fullFilter(const ExpenseQuery& query)
     return filter;
 }
 
-// Texts are ordered as a person reads them, whatever the field's collation.
-QString orderColumn(ResultOrder order)
+// The stored field that holds what `order` orders by.
+QString orderField(ResultOrder order)
 {
-    const auto reading = [](const char* field) {
-        return QStringLiteral("%1(%2)").arg(QString::fromLatin1(ReadingKeyFunction), QString::fromUtf8(field));
-    };
     switch (order) {
     case ResultOrder::Amount:
         return QStringLiteral("Montant");
     case ResultOrder::Category:
-        return reading("\"Catégorie\"");
+        return QStringLiteral("\"Catégorie\"");
     case ResultOrder::City:
-        return reading("Ville");
+        return QStringLiteral("Ville");
     case ResultOrder::Description:
-        return reading("Description");
+        return QStringLiteral("Description");
     case ResultOrder::Mode:
-        return reading("ModePaiement");
+        return QStringLiteral("ModePaiement");
     case ResultOrder::Store:
-        return reading("Commerce");
+        return QStringLiteral("Commerce");
     case ResultOrder::PurchaseDate:
         break;
     }
     return QStringLiteral("DateAchat");
+}
+
+// Texts are ordered as a person reads them, whatever the field's collation.
+QString orderColumn(ResultOrder order)
+{
+    if (order == ResultOrder::Amount || order == ResultOrder::PurchaseDate)
+        return orderField(order);
+    return QStringLiteral("%1(%2)").arg(QString::fromLatin1(ReadingKeyFunction), orderField(order));
 }
 
 // Whether an index led by `field` orders it as the program compares names.
@@ -185,22 +192,28 @@ Money SearchStatistics::average() const
     return total.scaledToCents(1, count);
 }
 
-SearchResult runExpenseSearch(const Database& db, const ExpenseQuery& query)
+namespace {
+
+void count(SearchStatistics& statistics, Money amount)
 {
-    const Filter filter = fullFilter(query);
-    const QString direction = query.ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
-    // In date order the date index is read in its own order, which puts
-    // equal dates by amount; each run of equal dates is then put in rowid
-    // order in memory, instead of the engine sorting every row found.
-    const bool byDate = query.order == ResultOrder::PurchaseDate;
-    Statement statement = db.prepare(
-        byDate ? QStringLiteral("SELECT rowid, Montant, DateAchat FROM \"Dépenses\"%1 ORDER BY DateAchat %2")
-                     .arg(filter.where(), direction)
-               : QStringLiteral("SELECT rowid, Montant FROM \"Dépenses\"%1 ORDER BY %2 %3, rowid %3")
-                     .arg(filter.where(), orderColumn(query.order), direction));
+    if (statistics.count == 0 || amount < statistics.minimum)
+        statistics.minimum = amount;
+    if (statistics.count == 0 || amount > statistics.maximum)
+        statistics.maximum = amount;
+    statistics.total += amount;
+    ++statistics.count;
+}
+
+// In date order the date index is read in its own order, which puts equal
+// dates by amount; each run of equal dates is then put in rowid order in
+// memory, instead of the engine sorting every row found.
+SearchResult searchInDateOrder(const Database& db, const ExpenseQuery& query, const Filter& filter)
+{
+    Statement statement =
+        db.prepare(QStringLiteral("SELECT rowid, Montant, DateAchat FROM \"Dépenses\"%1 ORDER BY DateAchat %2")
+                       .arg(filter.where(), query.ascending ? QStringLiteral("ASC") : QStringLiteral("DESC")));
     filter.bindTo(statement);
     SearchResult result;
-    SearchStatistics& statistics = result.statistics;
     bool runDateIsNull = false;
     QByteArray runDate;
     std::size_t runStart = 0;
@@ -212,28 +225,121 @@ SearchResult runExpenseSearch(const Database& db, const ExpenseQuery& query)
             std::sort(begin, result.rowids.end(), std::greater<>());
     };
     while (statement.next()) {
-        if (byDate) {
-            const bool dateIsNull = statement.isNull(2);
-            const QByteArrayView date = statement.textBytes(2);
-            if (result.rowids.empty() || dateIsNull != runDateIsNull || date != runDate) {
-                orderRun();
-                runStart = result.rowids.size();
-                runDateIsNull = dateIsNull;
-                runDate = date.toByteArray();
-            }
+        const bool dateIsNull = statement.isNull(2);
+        const QByteArrayView date = statement.textBytes(2);
+        if (result.rowids.empty() || dateIsNull != runDateIsNull || date != runDate) {
+            orderRun();
+            runStart = result.rowids.size();
+            runDateIsNull = dateIsNull;
+            runDate = date.toByteArray();
         }
         result.rowids.push_back(statement.integer(0));
-        const Money amount = statement.money(1);
-        if (statistics.count == 0 || amount < statistics.minimum)
-            statistics.minimum = amount;
-        if (statistics.count == 0 || amount > statistics.maximum)
-            statistics.maximum = amount;
-        statistics.total += amount;
-        ++statistics.count;
+        count(result.statistics, statement.money(1));
     }
-    if (byDate)
-        orderRun();
+    orderRun();
     return result;
+}
+
+// Past this many different texts in the sorted field, the engine sorts:
+// ranking them in memory would hold them all.
+constexpr qsizetype MostTextsRankedInMemory = 100000;
+
+// The other orders from one pass over the expenses found, in no order, each
+// row given a rank (its amount; its text's place in reading order, Null
+// first) and the rows sorted in memory by rank, then rowid. Nothing when the
+// field holds too many different texts.
+std::optional<SearchResult> searchSortedInMemory(const Database& db, const ExpenseQuery& query,
+                                                 const Filter& filter)
+{
+    const QString field = orderField(query.order);
+    const bool byAmount = query.order == ResultOrder::Amount;
+    Statement statement = db.prepare(
+        byAmount ? QStringLiteral("SELECT rowid, Montant FROM \"Dépenses\"%1").arg(filter.where())
+                 : QStringLiteral("SELECT rowid, Montant, %1 FROM \"Dépenses\"%2").arg(field, filter.where()));
+    filter.bindTo(statement);
+    SearchResult result;
+    // (rank, rowid); before the texts are ranked, a text's rank is its
+    // place among the different texts met.
+    std::vector<std::pair<qint64, qint64>> rows;
+    constexpr qint64 NullRank = std::numeric_limits<qint64>::min();
+    QHash<QByteArray, qint64> textIds;
+    std::vector<QByteArray> texts;
+    while (statement.next()) {
+        const Money amount = statement.money(1);
+        count(result.statistics, amount);
+        qint64 rank = NullRank;
+        if (byAmount) {
+            if (!statement.isNull(1))
+                rank = amount.units();
+        } else if (!statement.isNull(2)) {
+            const QByteArrayView bytes = statement.textBytes(2);
+            const auto known = textIds.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+            if (known != textIds.constEnd()) {
+                rank = known.value();
+            } else {
+                if (textIds.size() >= MostTextsRankedInMemory)
+                    return std::nullopt;
+                rank = qint64(texts.size());
+                texts.push_back(bytes.toByteArray());
+                textIds.insert(texts.back(), rank);
+            }
+        }
+        rows.emplace_back(rank, statement.integer(0));
+    }
+    if (!byAmount) {
+        // Texts of equal reading keys share a rank.
+        std::vector<std::pair<QByteArray, qint64>> keyed;
+        keyed.reserve(texts.size());
+        for (std::size_t id = 0; id < texts.size(); ++id)
+            keyed.emplace_back(readingKey(QString::fromUtf8(texts[id])), qint64(id));
+        std::sort(keyed.begin(), keyed.end());
+        std::vector<qint64> rankOf(texts.size());
+        qint64 rank = 0;
+        for (std::size_t i = 0; i < keyed.size(); ++i) {
+            if (i > 0 && keyed[i].first != keyed[i - 1].first)
+                ++rank;
+            rankOf[std::size_t(keyed[i].second)] = rank;
+        }
+        for (auto& row : rows)
+            if (row.first != NullRank)
+                row.first = rankOf[std::size_t(row.first)];
+    }
+    // Descending is the ascending order reversed: equal values by rowid,
+    // the same direction.
+    std::sort(rows.begin(), rows.end());
+    if (!query.ascending)
+        std::reverse(rows.begin(), rows.end());
+    result.rowids.reserve(rows.size());
+    for (const auto& row : rows)
+        result.rowids.push_back(row.second);
+    return result;
+}
+
+SearchResult searchSortedByEngine(const Database& db, const ExpenseQuery& query, const Filter& filter)
+{
+    const QString direction = query.ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    Statement statement =
+        db.prepare(QStringLiteral("SELECT rowid, Montant FROM \"Dépenses\"%1 ORDER BY %2 %3, rowid %3")
+                       .arg(filter.where(), orderColumn(query.order), direction));
+    filter.bindTo(statement);
+    SearchResult result;
+    while (statement.next()) {
+        result.rowids.push_back(statement.integer(0));
+        count(result.statistics, statement.money(1));
+    }
+    return result;
+}
+
+} // namespace
+
+SearchResult runExpenseSearch(const Database& db, const ExpenseQuery& query)
+{
+    const Filter filter = fullFilter(query);
+    if (query.order == ResultOrder::PurchaseDate)
+        return searchInDateOrder(db, query, filter);
+    if (std::optional<SearchResult> sorted = searchSortedInMemory(db, query, filter))
+        return std::move(*sorted);
+    return searchSortedByEngine(db, query, filter);
 }
 
 SearchStatistics searchStatistics(const Database& db, const ExpenseQuery& query)

@@ -548,6 +548,51 @@ TEST_F(StoredFormsTest, TextsSortInReadingOrder)
     }
 }
 
+// Every order sorted in memory gives the engine's own order by the same
+// keys (the reading key, then rowid), over Null values, names differing only
+// in letter case or accents, equal amounts, and rows met out of rowid order
+// (through a date index over a range of dates).
+TEST_F(StoredFormsTest, OrdersSortedInMemoryMatchTheEngine)
+{
+    db.exec(QStringLiteral("CREATE INDEX dates ON \"Dépenses\"(DateAchat)"));
+    const char* const names[] = {"Food", "food", "FOOD", "Épicerie", "epicerie", "Rent", "", nullptr};
+    QString rows;
+    for (int i = 0; i < 240; ++i) {
+        const auto name = [&](int salt) {
+            const char* n = names[(i * salt + i / 7) % 8];
+            return n ? QStringLiteral("'%1'").arg(QString::fromUtf8(n)) : QStringLiteral("NULL");
+        };
+        const QString amount = i % 11 == 0 ? QStringLiteral("NULL") : QString::number((i * 37 % 9) * 2500);
+        rows += QStringLiteral("INSERT INTO \"Dépenses\" VALUES (%1, '2024-03-%2', %3, %4, %5, %6, %7);")
+                    .arg(name(1), QString::number(28 - i % 27).rightJustified(2, QLatin1Char('0')), amount, name(3),
+                         name(5), name(7), name(11));
+    }
+    db.exec(rows);
+    const std::pair<ResultOrder, const char*> orders[] = {
+        {ResultOrder::Amount, "Montant"},          {ResultOrder::Category, "\"Catégorie\""},
+        {ResultOrder::Mode, "ModePaiement"},       {ResultOrder::Description, "Description"},
+        {ResultOrder::Store, "Commerce"},          {ResultOrder::City, "Ville"}};
+    for (const auto& [order, field] : orders) {
+        for (const bool ascending : {true, false}) {
+            ExpenseQuery query;
+            query.from = QDate(2024, 3, 5);
+            query.order = order;
+            query.ascending = ascending;
+            const QString key = order == ResultOrder::Amount
+                ? QString::fromUtf8(field)
+                : QStringLiteral("%1(%2)").arg(QString::fromLatin1(ReadingKeyFunction), QString::fromUtf8(field));
+            const QString direction = ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
+            Statement engine = db.prepare(QStringLiteral("SELECT rowid FROM \"Dépenses\" WHERE DateAchat >= "
+                                                         "'2024-03-05' ORDER BY %1 %2, rowid %2")
+                                              .arg(key, direction));
+            std::vector<qint64> expected;
+            while (engine.next())
+                expected.push_back(engine.integer(0));
+            EXPECT_EQ(runExpenseSearch(db, query).rowids, expected) << field << ascending;
+        }
+    }
+}
+
 TEST(ReadingOrder, LettersFirstThenAccentsThenCase)
 {
     QStringList names = {"Banana", "Zebra", "apple", "cherry", "Éclat", "éclair", "Apple", "eclair", "Éclair", "a b",
