@@ -96,9 +96,15 @@ Filter fullFilter(const ExpenseQuery& query)
     Filter filter = baseFilter(query);
     // The names compare as the program compares them; on its own budgets
     // that is the fields' collation, so their indexes still serve.
-    if (!query.categories.isEmpty())
-        filter.add(byName(QStringLiteral("\"Catégorie\"")) + QStringLiteral(" IN (SELECT value FROM json_each(?%1))"),
-                   {namesAsJson(query.categories)});
+    const QString category = QStringLiteral("\"Catégorie\"");
+    const QString listed = byName(category) + QStringLiteral(" IN (SELECT value FROM json_each(?%1))");
+    const QString without = category + QStringLiteral(" IS NULL");
+    if (!query.categories.isEmpty() && query.withoutCategory)
+        filter.add(QStringLiteral("(%1 OR %2)").arg(listed, without), {namesAsJson(query.categories)});
+    else if (!query.categories.isEmpty())
+        filter.add(listed, {namesAsJson(query.categories)});
+    else if (query.withoutCategory)
+        filter.add(without, {});
     if (!query.modes.isEmpty())
         filter.add(byName(QStringLiteral("ModePaiement")) + QStringLiteral(" IN (SELECT value FROM json_each(?%1))"),
                    {namesAsJson(query.modes)});

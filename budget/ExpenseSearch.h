@@ -32,6 +32,9 @@ struct ExpenseQuery {
     QString storeKeyword;
     QString cityKeyword;
     QStringList categories;
+    // The expenses without a category (Null, which only another tool
+    // stores) besides those of `categories`; alone when that list is empty.
+    bool withoutCategory = false;
     QStringList modes;
     ResultOrder order = ResultOrder::PurchaseDate;
     bool ascending = false;

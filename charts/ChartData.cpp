@@ -73,14 +73,18 @@ std::vector<CategoryAmount> spendingByCategory(const budget::Database& db, DateR
                              "SELECT %3, g.total FROM (SELECT names.name AS name, (SELECT sum(d.Montant) "
                              "FROM \"Dépenses\" AS d WHERE d.\"Catégorie\" = names.name COLLATE %1 "
                              "AND d.DateAchat >= ?1 AND d.DateAchat <= ?2) AS total FROM names "
-                             "WHERE names.name IS NOT NULL) AS g WHERE g.total IS NOT NULL");
+                             "WHERE names.name IS NOT NULL) AS g WHERE g.total IS NOT NULL "
+                             "UNION ALL SELECT NULL, total FROM (SELECT sum(Montant) AS total FROM \"Dépenses\" "
+                             "WHERE \"Catégorie\" IS NULL AND DateAchat >= ?1 AND DateAchat <= ?2) "
+                             "WHERE total IS NOT NULL");
     } else {
         // Other budgets: the range's expenses through the dates' index,
         // grouped by their stored bytes first, cheaply; those few groups are
-        // then joined as the program compares names.
+        // then joined as the program compares names (Null, no category,
+        // a group of its own).
         sql = QStringLiteral("SELECT %3, g.total FROM (SELECT min(b.name COLLATE %1) AS name, sum(b.total) AS total "
                              "FROM (SELECT \"Catégorie\" AS name, coalesce(sum(Montant), 0) AS total "
-                             "FROM \"Dépenses\" WHERE DateAchat >= ?1 AND DateAchat <= ?2 AND \"Catégorie\" IS NOT NULL "
+                             "FROM \"Dépenses\" WHERE DateAchat >= ?1 AND DateAchat <= ?2 "
                              "GROUP BY \"Catégorie\" COLLATE BINARY) AS b GROUP BY b.name COLLATE %1) AS g");
     }
     budget::Statement statement = db.prepare(
@@ -88,8 +92,12 @@ std::vector<CategoryAmount> spendingByCategory(const budget::Database& db, DateR
     statement.bindAll(range.from, range.to);
     std::vector<CategoryAmount> amounts;
     std::vector<QByteArray> keys;
-    while (statement.next())
-        amounts.push_back({statement.text(0), statement.money(1)});
+    while (statement.next()) {
+        if (statement.isNull(0))
+            amounts.push_back({NoCategoryLabel, statement.money(1), true});
+        else
+            amounts.push_back({statement.text(0), statement.money(1)});
+    }
     std::vector<std::size_t> order(amounts.size());
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
@@ -111,15 +119,20 @@ std::vector<CategoryBar> topCategories(const std::vector<CategoryAmount>& amount
 {
     std::vector<CategoryBar> bars;
     CategoryBar other{OtherLabel, Money(), {}, true};
+    bool othersHoldAny = false;
     for (std::size_t i = 0; i < amounts.size(); ++i) {
+        const CategoryAmount& amount = amounts[i];
+        const QStringList categories = amount.withoutCategory ? QStringList() : QStringList{amount.category};
         if (int(i) < top) {
-            bars.push_back({amounts[i].category, amounts[i].amount, {amounts[i].category}, false});
+            bars.push_back({amount.category, amount.amount, categories, false, amount.withoutCategory});
         } else {
-            other.amount += amounts[i].amount;
-            other.categories << amounts[i].category;
+            othersHoldAny = true;
+            other.amount += amount.amount;
+            other.categories << categories;
+            other.withoutCategory = other.withoutCategory || amount.withoutCategory;
         }
     }
-    if (!other.categories.isEmpty())
+    if (othersHoldAny)
         bars.push_back(std::move(other));
     return bars;
 }
@@ -274,12 +287,13 @@ QList<int> yearsWithEntries(const budget::Database& db, QDate today)
     return years;
 }
 
-budget::ExpenseQuery expensesOf(DateRange range, const QStringList& categories)
+budget::ExpenseQuery expensesOf(DateRange range, const QStringList& categories, bool withoutCategory)
 {
     budget::ExpenseQuery query;
     query.from = range.from;
     query.to = range.to;
     query.categories = categories;
+    query.withoutCategory = withoutCategory;
     query.order = budget::ResultOrder::PurchaseDate;
     query.ascending = false;
     return query;

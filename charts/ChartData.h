@@ -34,11 +34,14 @@ DateRange periodRange(Period period, QDate today, DateRange chosen = {});
 struct CategoryAmount {
     QString category;
     budget::Money amount;
+    bool withoutCategory = false; // the expenses without a category
 };
 
+inline const QString NoCategoryLabel = QStringLiteral("No category");
+
 // The sums spent in each category over `range`, the largest first (equal
-// sums in reading order of the names). An expense without a category (which
-// only another tool can store) is in no bar.
+// sums in reading order of the names). The expenses without a category
+// (which only another tool can store) are summed apart, as "No category".
 std::vector<CategoryAmount> spendingByCategory(const budget::Database& db, DateRange range);
 
 // One bar of the spending chart: a category, or "Other" for every category
@@ -48,6 +51,7 @@ struct CategoryBar {
     budget::Money amount;
     QStringList categories; // the categories behind the bar
     bool isOther = false;
+    bool withoutCategory = false; // the expenses without a category are behind it too
 };
 
 inline const QString OtherLabel = QStringLiteral("Other");
@@ -99,7 +103,7 @@ QList<int> yearsWithEntries(const budget::Database& db, QDate today);
 
 // The expenses behind a bar: those of the categories over the range, and
 // those of a month (of one category when one is given), newest first.
-budget::ExpenseQuery expensesOf(DateRange range, const QStringList& categories);
+budget::ExpenseQuery expensesOf(DateRange range, const QStringList& categories, bool withoutCategory = false);
 budget::ExpenseQuery expensesOf(budget::MonthYear month, const std::optional<QString>& category);
 
 // "Jan 2026": a month's short caption in the charts.

@@ -205,7 +205,7 @@ void Charts::drillDown(int page, int group)
 {
     budget::ExpenseQuery query;
     if (page == Spending && group >= 0 && group < int(bars_.size()))
-        query = expensesOf(range_, bars_[std::size_t(group)].categories);
+        query = expensesOf(range_, bars_[std::size_t(group)].categories, bars_[std::size_t(group)].withoutCategory);
     else if (page == Spending && group == int(bars_.size()))
         query = expensesOf(range_, QStringList()); // the total: every expense of the period
     else if (page == Monthly && group >= 0 && group < int(monthlyShown_.size()))

@@ -164,3 +164,36 @@ TEST(ChartsOfOtherTools, SpellingsOfOneCategoryAreOneBarThere)
     EXPECT_EQ(months[0].realised, Money::fromUnits(5000000));
     EXPECT_EQ(months[1].realised, Money::fromUnits(7));
 }
+
+// Expenses without a category (stored by another tool) make a bar of their
+// own, found by its drill-down, so that the bars still add up to every
+// expense of the period: through the category index of the program's own
+// budgets, and without it.
+TEST_F(ChartsTest, ExpensesWithoutCategoryHaveABarOfTheirOwn)
+{
+    const DateRange march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
+    const auto check = [&](const char* form) {
+        SCOPED_TRACE(form);
+        const std::vector<charts::CategoryBar> bars = charts::topCategories(charts::spendingByCategory(db(), march));
+        Money sum;
+        int uncategorised = 0;
+        for (const charts::CategoryBar& bar : bars) {
+            sum += bar.amount;
+            const budget::ExpenseQuery query = charts::expensesOf(march, bar.categories, bar.withoutCategory);
+            EXPECT_EQ(budget::searchStatistics(db(), query).total, bar.amount) << bar.label.toStdString();
+            if (bar.withoutCategory && !bar.isOther) {
+                ++uncategorised;
+                EXPECT_EQ(bar.label, charts::NoCategoryLabel);
+                EXPECT_EQ(bar.amount, Money::fromUnits(40000003));
+            }
+        }
+        EXPECT_EQ(uncategorised, 1);
+        EXPECT_EQ(sum, budget::searchStatistics(db(), charts::expensesOf(march, {})).total);
+    };
+    db().exec(QStringLiteral("INSERT INTO \"Dépenses\" VALUES (NULL, '2026-03-02', 40000000, 'Cash', NULL, NULL, NULL),"
+                             " (NULL, '2026-03-31', 3, 'Cash', NULL, NULL, NULL),"
+                             " (NULL, '2026-04-01', 99, 'Cash', NULL, NULL, NULL)"));
+    check("with the program's indexes");
+    db().exec(QStringLiteral("DROP INDEX \"Dépenses Catégorie\""));
+    check("without them");
+}
