@@ -3,6 +3,10 @@
 #include "budget/NameRules.h"
 #include "budget/UndoJournal.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 namespace income {
 
 namespace {
@@ -38,17 +42,61 @@ budget::Statement prepareListing(const budget::Database& db, const QString& colu
     return statement;
 }
 
+// The texts of a listing that repeat (the sources) made once and shared by
+// their rows; past a few thousand different ones, each new one is made for
+// its row alone.
+class SharedTexts {
+public:
+    QString text(const budget::Statement& statement, int column)
+    {
+        if (statement.isNull(column))
+            return QString();
+        const QByteArrayView bytes = statement.textBytes(column);
+        const auto known = texts_.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        if (known != texts_.constEnd())
+            return known.value();
+        QString text = statement.text(column);
+        if (texts_.size() < MostShared)
+            texts_.insert(bytes.toByteArray(), text);
+        return text;
+    }
+private:
+    static constexpr qsizetype MostShared = 4096;
+    QHash<QByteArray, QString> texts_;
+};
+
 } // namespace
 
 std::vector<IncomeRow> listIncome(const budget::Database& db, ListingMode mode, QDate today)
 {
-    budget::Statement statement =
-        prepareListing(db, QStringLiteral("rowid, Source, Description, DateRevenus, Montant"),
-                       QStringLiteral(" ORDER BY DateRevenus DESC, rowid DESC"), mode, today);
+    // The date index is read in its own order, which puts equal dates by
+    // amount; each run of equal dates is then put newest first in memory,
+    // and its date read once.
+    budget::Statement statement = prepareListing(db, QStringLiteral("rowid, Source, Description, DateRevenus, Montant"),
+                                                 QStringLiteral(" ORDER BY DateRevenus DESC"), mode, today);
     std::vector<IncomeRow> rows;
-    while (statement.next())
-        rows.push_back(IncomeRow{statement.integer(0), statement.text(1), statement.optionalText(2),
-                                 statement.date(3), statement.optionalMoney(4)});
+    std::size_t runStart = 0;
+    bool runIsNull = false;
+    QByteArray runBytes;
+    QDate runDate;
+    SharedTexts sources;
+    const auto orderRun = [&rows, &runStart] {
+        std::sort(rows.begin() + std::ptrdiff_t(runStart), rows.end(),
+                  [](const IncomeRow& a, const IncomeRow& b) { return a.rowid > b.rowid; });
+    };
+    while (statement.next()) {
+        const bool isNull = statement.isNull(3);
+        if (rows.empty() || isNull != runIsNull || (!isNull && statement.textBytes(3) != runBytes)) {
+            orderRun();
+            runStart = rows.size();
+            runIsNull = isNull;
+            runDate = statement.date(3); // refuses what the program never stores
+            runBytes = statement.textBytes(3).toByteArray();
+        }
+        rows.push_back(IncomeRow{statement.integer(0), sources.text(statement, 1), statement.optionalText(2),
+                                 runDate, statement.optionalMoney(4)});
+    }
+    orderRun();
     return rows;
 }
 

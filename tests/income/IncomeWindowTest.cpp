@@ -156,6 +156,22 @@ TEST_F(IncomeWindowTest, ListsTheMonthTheYearOrAllInJanuaryWithTheirTotals)
     EXPECT_EQ(total(), "1080.53$");
 }
 
+// Incomes of one date list the newest saved first, whatever their amounts
+// (the date index holds them by amount); one without a date lists last.
+TEST_F(IncomeWindowTest, IncomesOfOneDateListTheNewestFirst)
+{
+    addIncome("A", QDate(2027, 1, 5), 300);
+    addIncome("B", QDate(2027, 1, 5), 100);
+    addIncome("Undated", QDate(), 1);
+    addIncome("C", QDate(2027, 1, 6), 50);
+    addIncome("D", QDate(2027, 1, 5), 200);
+    addIncome("E", QDate(2027, 1, 5), 100);
+    open();
+    QTest::mouseClick(child<QRadioButton>("Option1_0"), Qt::LeftButton);
+    EXPECT_EQ(listed(), QStringList({"C|pay|2027-01-06|0.50$", "E|pay|2027-01-05|1.00$", "D|pay|2027-01-05|2.00$",
+                                     "B|pay|2027-01-05|1.00$", "A|pay|2027-01-05|3.00$", "Undated|pay||0.01$"}));
+}
+
 TEST_F(IncomeWindowTest, RefusesInTheirOrderAndWritesNothing)
 {
     open();
