@@ -104,10 +104,13 @@ budget::ExpenseQuery criteria(int which)
     return query;
 }
 
-const char* const BareWhere[] = {
-    " WHERE DateAchat >= '2026-12-01' AND DateAchat <= '2026-12-13'",
-    "",
-    " WHERE Description LIKE '%pizza%'",
+// The bares' FROM clauses. A keyword is found fastest by one pass over the
+// expenses (NOT INDEXED): through an index, the engine fetches every row it
+// walks, which takes seconds at 10^6.
+const char* const BareFrom[] = {
+    " FROM \"Dépenses\" WHERE DateAchat >= '2026-12-01' AND DateAchat <= '2026-12-13'",
+    " FROM \"Dépenses\"",
+    " FROM \"Dépenses\" NOT INDEXED WHERE Description LIKE '%pizza%'",
 };
 
 // ------------------------------------------------------------ the search lists
@@ -124,10 +127,18 @@ void SearchLists(benchmark::State& state)
 void SearchListsBare(benchmark::State& state)
 {
     budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
-    const std::string where = BareWhere[state.range(1)];
-    sqlite3_stmt* categories =
-        prepareBare(db.handle(), ("SELECT DISTINCT \"Catégorie\" FROM \"Dépenses\"" + where).c_str());
-    sqlite3_stmt* modes = prepareBare(db.handle(), ("SELECT DISTINCT ModePaiement FROM \"Dépenses\"" + where).c_str());
+    const std::string from = BareFrom[state.range(1)];
+    if (state.range(1) == Keyword) {
+        // One pass gives both lists.
+        sqlite3_stmt* pairs =
+            prepareBare(db.handle(), ("SELECT DISTINCT \"Catégorie\", ModePaiement" + from).c_str());
+        for (auto _ : state)
+            runBare(pairs);
+        sqlite3_finalize(pairs);
+        return;
+    }
+    sqlite3_stmt* categories = prepareBare(db.handle(), ("SELECT DISTINCT \"Catégorie\"" + from).c_str());
+    sqlite3_stmt* modes = prepareBare(db.handle(), ("SELECT DISTINCT ModePaiement" + from).c_str());
     for (auto _ : state) {
         runBare(categories);
         runBare(modes);
@@ -167,7 +178,7 @@ void SearchWithStatisticsBare(benchmark::State& state)
 {
     const budget::Database db = openBenchBudget(benchBudget(int(state.range(0))));
     timeBareSearch(state, db,
-                   std::string("SELECT rowid, Montant FROM \"Dépenses\"") + BareWhere[state.range(1)] +
+                   std::string("SELECT rowid, Montant") + BareFrom[state.range(1)] +
                        " ORDER BY DateAchat DESC, rowid DESC");
 }
 
