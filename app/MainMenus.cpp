@@ -20,8 +20,10 @@ constexpr MenuEntry Entries[] = {
     {.menu = "Fichiers", .objectName = "ImportBank", .caption = "Import a bank statement…", .enabled = false},
     {.menu = "Fichiers", .objectName = "Securite", .caption = "Create a security copy of your database",
      .enabled = false},
-    {.menu = "Fichiers", .objectName = "BackUpNow", .caption = "Back up now", .enabled = false},
-    {.menu = "Fichiers", .objectName = "Backups", .caption = "Backups\u2026", .enabled = false},
+    {.menu = "Fichiers", .objectName = "BackUpNow", .caption = "Back up now", .enabled = false,
+     .help = "Make a verified backup of the open budget now"},
+    {.menu = "Fichiers", .objectName = "Backups", .caption = "Backups\u2026", .enabled = false,
+     .help = "See the backups of the open budget, choose their folder, restore or delete one"},
     {.menu = "Fichiers", .objectName = "Ligne1", .kind = Separator},
     {.menu = "Fichiers", .objectName = "Quitter", .caption = "Quit the program", .shortcut = "Ctrl+Q"},
 
@@ -133,6 +135,11 @@ QHash<QString, QAction*> buildMenus(QMenuBar& bar, std::span<const MenuEntry> en
             action->setCheckable(entry.kind == EntryKind::Check);
             action->setChecked(entry.kind == EntryKind::Check);
             break;
+        }
+        if (const QString help = QString::fromUtf8(entry.help); !help.isEmpty()) {
+            action->setStatusTip(help);
+            action->setToolTip(help);
+            holder->setToolTipsVisible(true);
         }
         action->setObjectName(name);
         action->setEnabled(entry.enabled);

@@ -29,6 +29,9 @@ struct MenuEntry {
     EntryKind kind = EntryKind::Command;
     bool enabled = true;         // at first, before any budget is open
     bool visible = true;
+    // What the entry does, in a sentence: its status tip, and the tooltip
+    // shown while the pointer rests on it in its menu.
+    const char* help = "";
 };
 
 // The entries in the order they are shown; a menu comes before its entries.

@@ -1,5 +1,6 @@
 #include "app/StatusStrips.h"
 
+#include "platform/NamedControls.h"
 #include "platform/Twips.h"
 
 #include <QEvent>
@@ -76,7 +77,8 @@ StatusStrips::StatusStrips(QWidget* parent)
     Status1->layout()->addWidget(Label1);
     new LineWidthWatch(Status1, Label1);
     BackupHealth = boxedLabel(QStringLiteral("BackupHealth"), Status1);
-    BackupHealth->setAccessibleName(QStringLiteral("Backups"));
+    // Read as what it is, its words as its value, whatever they become.
+    platform::nameValue(BackupHealth, QStringLiteral("Backups"));
     BackupHealth->hide();
     // As wide as its few words: the totals keep the rest of the line.
     BackupHealth->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);

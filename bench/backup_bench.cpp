@@ -1,10 +1,12 @@
 // Times the automatic backup of the generated budget of 10^5 expenses (the
 // snapshot copy, its integrity check, the check of its figures, the fsync
-// and the rename, its record and the rotation), beside a plain file copy,
-// and what opening adds once today's backup is taken: a look at the names
-// in the backup folder, beside the opening itself.
+// and the rename, its record and the rotation), beside a plain file copy
+// and the checks of a copy alone, and what opening adds once today's backup
+// is taken: a look at the names in the backup folder, beside the opening
+// itself.
 #include "BenchBudgets.h"
 
+#include "budget/Connection.h"
 #include "budget/Dates.h"
 #include "budget/Planning.h"
 #include "transfers/Backups.h"
@@ -13,6 +15,8 @@
 #include <QFile>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -60,6 +64,28 @@ void BM_PlainCopy(benchmark::State& state)
     QDir(folder).removeRecursively();
 }
 BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The full check of a backup as the replacement runs it (the whole file in
+// the page cache), with quick_check beside it.
+void BM_CopyCheck(benchmark::State& state)
+{
+    const QString budgetPath = benchBudget(BackedUpExpenses);
+    const QString folder = scratchFolder("check-bench");
+    const QString copy = QDir(folder).filePath(QStringLiteral("copy.bgd"));
+    QFile::copy(budgetPath, copy);
+    const bool full = state.range(0) != 0;
+    for (auto _ : state) {
+        budget::Database db = budget::openConnection(copy, budget::FileAccess::ReadOnly);
+        db.setStepTimeLimit(std::chrono::milliseconds(0));
+        db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(QFileInfo(copy).size() / 1024 + 1024));
+        budget::Statement check = db.prepare(full ? QStringLiteral("PRAGMA integrity_check(1)")
+                                                  : QStringLiteral("PRAGMA quick_check(1)"));
+        if (!check.next() || check.text(0) != QLatin1String("ok"))
+            state.SkipWithError("the copy does not pass the check");
+    }
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_CopyCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Opening as the program does it, with and without the look for today's backup.
 void BM_Open(benchmark::State& state)

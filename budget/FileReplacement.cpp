@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -47,13 +49,31 @@ void removeWithJournal(const QString& path)
 }
 
 // Checks the file at `path` against `expected`: it opens as a budget, with
-// every check of opening, passes quick_check and holds those figures.
-void verify(const QString& path, const BudgetFigures& expected)
+// every check of opening, passes the check asked for and holds those
+// figures. The full check runs with the whole file in the page cache (up to
+// 256 MiB): with the default cache the check of each index against its
+// table reads the same pages again and again.
+void verify(const QString& path, const BudgetFigures& expected, FileReplacement::Check depth)
 {
-    const Database copy = openBudgetForReading(path);
-    Statement check = copy.prepare(QStringLiteral("PRAGMA quick_check"));
-    if (!check.next() || check.text(0) != QLatin1String("ok"))
-        throw DbError(QStringLiteral("The copy written to %1 is damaged.").arg(path));
+    Database copy = openBudgetForReading(path);
+    const bool full = depth == FileReplacement::Check::Full;
+    if (full) {
+        copy.setStepTimeLimit(std::chrono::milliseconds(0)); // one step reads the whole file
+        const qint64 cacheKiB = std::clamp<qint64>(QFileInfo(path).size() / 1024 + 1024, 2048, 256 * 1024);
+        copy.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
+    }
+    QString finding;
+    try {
+        Statement check = copy.prepare(full ? QStringLiteral("PRAGMA integrity_check(1)")
+                                            : QStringLiteral("PRAGMA quick_check(1)"));
+        finding = !check.next() ? QStringLiteral("the check gave no answer") : check.text(0);
+    } catch (const DbError& error) {
+        if (!isDamageCode(error.code()))
+            throw;
+        finding = error.description();
+    }
+    if (finding != QLatin1String("ok"))
+        throw DbError(QStringLiteral("The copy written to %1 is damaged: %2").arg(path, finding));
     if (figuresOf(copy) != expected)
         throw DbError(QStringLiteral("The copy written to %1 does not hold what it copies.").arg(path));
 }
@@ -130,11 +150,12 @@ bool FileReplacement::claim()
     return true;
 }
 
-void FileReplacement::replace(const BudgetFigures& expected, const std::function<void(const QString&)>& beforeRename)
+void FileReplacement::replace(const BudgetFigures& expected, const std::function<void(const QString&)>& beforeRename,
+                              Check check)
 {
     if (!claimed_)
         throw DbError(QStringLiteral("The file %1 is not ready to replace %2.").arg(temporaryPath_, target_));
-    verify(temporaryPath_, expected);
+    verify(temporaryPath_, expected, check);
     const auto install = [&](const QString& source) {
         if (beforeRename)
             beforeRename(source);

@@ -63,12 +63,18 @@ public:
     bool claim();
     QString problem() const { return claim_.problem(); }
 
-    // Checks the file written at the temporary path against `expected`,
-    // syncs it and renames it over the target. `beforeRename`, when given,
-    // is called with the file about to be renamed (the caller's last checks
-    // and attributes), before its sync. Throws DbError; the target is then
-    // as it was.
-    void replace(const BudgetFigures& expected, const std::function<void(const QString&)>& beforeRename = {});
+    // How the new file is checked before the rename: PRAGMA quick_check, or
+    // PRAGMA integrity_check (indexes against their tables as well) for a
+    // file that must be known whole, such as a backup.
+    enum class Check { Quick, Full };
+
+    // Checks the file written at the temporary path against `expected`
+    // (`check` deep), syncs it and renames it over the target.
+    // `beforeRename`, when given, is called with the file about to be
+    // renamed (the caller's last checks and attributes), before its sync.
+    // Throws DbError; the target is then as it was.
+    void replace(const BudgetFigures& expected, const std::function<void(const QString&)>& beforeRename = {},
+                 Check check = Check::Quick);
 
 private:
     QString target_;

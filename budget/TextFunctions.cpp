@@ -17,7 +17,13 @@ namespace budget {
 
 namespace {
 
-// Unicode case folding; ASCII is compared without conversion.
+// The lower case of an ASCII letter; any other byte as it is. The same in
+// every locale, as an index's order must be.
+constexpr int asciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+// Unicode case folding; ASCII is compared without conversion. The index
+// checks of PRAGMA integrity_check call this for every row of every index
+// on a name: equal bytes are passed over without folding.
 int compareIgnoringCase(void*, int leftSize, const void* left, int rightSize, const void* right)
 {
     const auto* l = static_cast<const unsigned char*>(left);
@@ -27,8 +33,10 @@ int compareIgnoringCase(void*, int leftSize, const void* left, int rightSize, co
     for (; i < common; ++i) {
         if (l[i] >= 0x80 || r[i] >= 0x80)
             break;
-        const int a = std::tolower(l[i]);
-        const int b = std::tolower(r[i]);
+        if (l[i] == r[i])
+            continue;
+        const int a = asciiLower(l[i]);
+        const int b = asciiLower(r[i]);
         if (a != b)
             return a < b ? -1 : 1;
     }

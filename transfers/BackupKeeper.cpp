@@ -13,10 +13,15 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
+
+#include <optional>
+#include <utility>
 
 namespace transfers {
 
@@ -35,6 +40,55 @@ QDateTime now() { return QDateTime(platform::today(), QTime::currentTime()); }
 
 } // namespace
 
+// One backup as its thread makes it: what it is given, then what came of
+// it. Only files are touched there, on connections of their own; the
+// keeper's state and settings are changed on the window's thread once it
+// is done (finishBackup).
+struct BackupKeeper::Job {
+    QString budgetPath;
+    QString folder;
+    QString reason;
+    QDateTime taken;
+    QDate today;
+    bool makeFolder = false;
+    bool tell = true;
+    bool changedBefore = false; // the keeper's mark, given back when the backup fails
+    bool secondCopy = false;
+    QString secondFolder; // empty when no removable disk was found
+    std::function<void(bool made)> done;
+
+    std::optional<BackupFailed> failure;
+    QString secondCopyProblem;
+
+    void run()
+    {
+        QString written;
+        try {
+            written = takeBackup(budgetPath, folder, reason, taken, makeFolder);
+        } catch (const BackupFailed& failed) {
+            failure = failed;
+            return;
+        } catch (const std::exception& error) {
+            failure = BackupFailed(QStringLiteral("the copy could not be written"), QString::fromStdString(error.what()));
+            return;
+        }
+        try {
+            // Only now, the newest attempt verified, may older backups go.
+            rotateBackups(folder, today);
+            if (!secondCopy)
+                return;
+            if (secondFolder.isEmpty())
+                secondCopyProblem = QStringLiteral("No removable disk was found for the second copy.");
+            else
+                copyBackupTo(written, secondFolder);
+        } catch (const BackupFailed& failed) {
+            secondCopyProblem = failed.description();
+        } catch (const std::exception& error) {
+            secondCopyProblem = QString::fromStdString(error.what());
+        }
+    }
+};
+
 BackupKeeper::BackupKeeper(platform::Workspace& workspace, platform::Session& session, QObject* parent)
     : QObject(parent), workspace_(workspace), session_(session)
 {
@@ -51,17 +105,22 @@ BackupKeeper::BackupKeeper(platform::Workspace& workspace, platform::Session& se
         main->installEventFilter(this);
 }
 
-BackupKeeper::~BackupKeeper() { session_.backupHook = {}; }
+BackupKeeper::~BackupKeeper()
+{
+    session_.backupHook = {};
+    // A backup at work is let finish: it only ever renames a whole, checked file.
+    if (running_) {
+        running_->wait();
+        delete running_;
+    }
+}
 
 void BackupKeeper::install(platform::Registry& registry)
 {
     registry.addCommand(QStringLiteral("BackUpNow"), [this](platform::Workspace&) {
         if (!session_.hasBudget())
             return;
-        if (backUp(RequestReason))
-            platform::dialogs().information(workspace_.mainWidget(), InformationTitle,
-                                            QStringLiteral("The backup of %1 is made and verified.\n\n%2")
-                                                .arg(session_.budgetPath, newestBackupText()));
+        backUpNow();
     });
     registry.addCommand(QStringLiteral("Backups"), [](platform::Workspace& workspace) {
         workspace.showWindow(BackupsWindowId);
@@ -139,50 +198,107 @@ void BackupKeeper::budgetOpened()
 
 void BackupKeeper::leavingBudget(bool quitting)
 {
+    // The budget may be compacted or closed next: a backup reading it ends
+    // first, and tells nothing more when the program ends.
+    if (job_ && quitting) {
+        job_->tell = false;
+        job_->done = {};
+    }
+    waitForBackup();
     if (session_.hasBudget() && changedSinceBackup_ && !session_.db.isDamaged())
         backUp(LeaveReason, !quitting);
 }
 
 bool BackupKeeper::backUp(const QString& reason, bool tell)
 {
+    if (!startBackUp(reason, tell))
+        return false;
+    const std::shared_ptr<Job> mine = job_;
+    while (job_ == mine)
+        waitForBackup();
+    return !mine->failure;
+}
+
+bool BackupKeeper::startBackUp(const QString& reason, bool tell, std::function<void(bool made)> done)
+{
+    waitForBackup();
     if (!session_.hasBudget())
         return false;
-    const QString where = folder();
-    QString taken;
-    {
-        platform::BusyCursor busy;
-        try {
-            taken = takeBackup(session_.budgetPath, where, reason, now(), usesDefaultFolder());
-        } catch (const BackupFailed& failure) {
-            // Damage found in the budget as it was read is told by the damage
-            // notice alone, once the budget's own reading or check meets it.
-            failed(failure, tell && !budget::isDamageCode(failure.code()));
-            return false;
-        }
-        changedSinceBackup_ = false;
+    auto job = std::make_shared<Job>();
+    job->budgetPath = session_.budgetPath;
+    job->folder = folder();
+    job->reason = reason;
+    job->taken = now();
+    job->today = platform::today();
+    job->makeFolder = usesDefaultFolder();
+    job->tell = tell;
+    job->done = std::move(done);
+    job->secondCopy = copiesToRemovableDisk();
+    if (job->secondCopy) {
+        const QString disk = platform::removableDisk().destination();
+        if (!disk.isEmpty())
+            job->secondFolder = QDir(disk).filePath(QFileInfo(job->folder).fileName());
+    }
+    // What is committed from here on is not in this backup.
+    job->changedBefore = std::exchange(changedSinceBackup_, false);
+    job_ = job;
+    running_ = QThread::create([job] { job->run(); });
+    connect(running_, &QThread::finished, this, &BackupKeeper::finishBackup, Qt::QueuedConnection);
+    running_->start();
+    return true;
+}
+
+void BackupKeeper::backUpNow()
+{
+    // The person goes on working meanwhile; the health and the list show the
+    // backup when it is done, and a message says so.
+    const QString budget = session_.budgetPath;
+    startBackUp(RequestReason, true, [this, budget](bool made) {
+        if (made)
+            platform::dialogs().information(workspace_.mainWidget(), InformationTitle,
+                                            QStringLiteral("The backup of %1 is made and verified.\n\n%2")
+                                                .arg(budget, newestBackupText()));
+    });
+}
+
+void BackupKeeper::waitForBackup()
+{
+    if (!running_)
+        return;
+    platform::BusyCursor busy;
+    // The window goes on painting and its timers run; what the person
+    // types or clicks meanwhile is handled once the backup is done.
+    QEventLoop loop;
+    connect(this, &BackupKeeper::backupFinished, &loop, &QEventLoop::quit);
+    while (running_)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void BackupKeeper::finishBackup()
+{
+    if (!running_)
+        return;
+    running_->wait();
+    delete std::exchange(running_, nullptr);
+    const std::shared_ptr<Job> job = std::exchange(job_, nullptr);
+    const bool made = !job->failure;
+    if (!made) {
+        changedSinceBackup_ = changedSinceBackup_ || job->changedBefore;
+        // Damage found in the budget as it was read is told by the damage
+        // notice alone, once the budget's own reading or check meets it.
+        failed(*job->failure, job->tell && !budget::isDamageCode(job->failure->code()));
+    } else {
         failure_.clear();
         failureDetail_.clear();
         setState(QStringLiteral("failure"), QVariant());
         setState(QStringLiteral("failureDetail"), QVariant());
-        // Only now, the newest attempt verified, may older backups go.
-        rotateBackups(where, platform::today());
-        secondCopyProblem_.clear();
-        if (copiesToRemovableDisk()) {
-            const QString disk = platform::removableDisk().destination();
-            if (disk.isEmpty()) {
-                secondCopyProblem_ = QStringLiteral("No removable disk was found for the second copy.");
-            } else {
-                try {
-                    copyBackupTo(taken, QDir(disk).filePath(QFileInfo(where).fileName()));
-                } catch (const BackupFailed& failure) {
-                    secondCopyProblem_ = failure.description();
-                }
-            }
-        }
+        secondCopyProblem_ = job->secondCopyProblem;
+        emit backupsChanged();
+        announceHealth();
     }
-    emit backupsChanged();
-    announceHealth();
-    return true;
+    emit backupFinished(made);
+    if (job->done)
+        job->done(made);
 }
 
 void BackupKeeper::failed(const BackupFailed& failure, bool tell)
@@ -266,6 +382,8 @@ void BackupKeeper::announceHealth() { emit healthChanged(healthWarning()); }
 
 bool BackupKeeper::restore(const QString& path)
 {
+    // Rotation at work may be about to delete the chosen backup: it ends first.
+    waitForBackup();
     QWidget* owner = workspace_.mainWidget();
     if (!session_.hasBudget())
         return false;

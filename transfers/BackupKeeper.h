@@ -6,7 +6,11 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <vector>
+
+class QThread;
 
 namespace platform {
 struct Session;
@@ -41,8 +45,23 @@ public:
     // ends): a backup when anything was committed since the last one.
     void leavingBudget(bool quitting = false);
     // Takes a verified backup of the open budget now; false (the failure
-    // told once, when `tell`) when it could not be made.
+    // told once, when `tell`) when it could not be made. The copy and its
+    // checks run on a thread of their own (startBackUp) while this one keeps
+    // its events going, user input aside, under the busy cursor: the window
+    // goes on painting, and the backup is made and verified when this returns.
     bool backUp(const QString& reason, bool tell = true);
+    // Starts a backup of the open budget on a thread of its own and returns
+    // at once (a backup already at work is waited for first); when it is
+    // done, the health and the list are told, then `done` hears whether it
+    // was made, unless the program is leaving. False when there is no
+    // budget to back up.
+    bool startBackUp(const QString& reason, bool tell = true, std::function<void(bool made)> done = {});
+    // "Back up now": a backup in the background, and a message once it is made.
+    void backUpNow();
+    // Whether a backup is at work.
+    bool isBackingUp() const { return running_ != nullptr; }
+    // Waits, as backUp does, until the backup at work (if any) is done.
+    void waitForBackup();
 
     // Replaces the open budget by the backup at `path` after a backup of it
     // "before restore", and opens it again; every view hears of the whole
@@ -73,6 +92,8 @@ public:
 signals:
     void healthChanged(const QString& warning);
     void backupsChanged();
+    // A backup started by startBackUp is done; `made` is false when it failed.
+    void backupFinished(bool made);
 
 private:
     QString stateKey() const;
@@ -82,6 +103,9 @@ private:
     void tell(const QString& text);
     void announceHealth();
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void finishBackup();
+
+    struct Job;
 
     platform::Workspace& workspace_;
     platform::Session& session_;
@@ -93,6 +117,9 @@ private:
     bool quiet_ = false; // while the keeper itself replaces the budget
     QString secondCopyProblem_;
     QStringList pendingNotices_; // told once the main window is shown
+    // The backup at work on its own thread, and what it is told and tells.
+    QThread* running_ = nullptr;
+    std::shared_ptr<Job> job_;
 };
 
 } // namespace transfers

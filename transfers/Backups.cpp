@@ -227,44 +227,6 @@ QString integrityFinding(const QString& path)
     }
 }
 
-void requireSound(const QString& path)
-{
-    const QString finding = integrityFinding(path);
-    if (!finding.isEmpty())
-        throw budget::DbError(QStringLiteral("The copy written to %1 is damaged: %2").arg(path, finding));
-}
-
-// Writes the snapshot `source` (a read transaction open on it, in which
-// `figures` were read) to `target` through a replacement; returns the
-// SHA-256 of what was written. `beforeRename` adds the caller's last steps.
-QByteArray writeVerifiedCopy(const budget::Database& source, const budget::BudgetFigures& figures,
-                             const QString& target, const QString& temporary, const budget::BudgetLock* heldLock,
-                             const std::function<void(const QString&)>& beforeRename = {})
-{
-    const QString folder = QFileInfo(target).absolutePath();
-    const QStorageInfo storage(folder);
-    const qint64 needed = budgetBytes(source);
-    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < needed)
-        throw BackupFailed(DiskFull, QStringLiteral("There is not enough room in %1: the copy needs %2 bytes, %3 are free.")
-                                         .arg(QDir::toNativeSeparators(folder))
-                                         .arg(needed)
-                                         .arg(storage.bytesAvailable()));
-    budget::FileReplacement replacement(target, temporary, heldLock);
-    if (!replacement.claim())
-        throw BackupFailed(QFileInfo(folder).isWritable() ? QStringLiteral("another backup is at work") : FolderReadOnly,
-                           QStringLiteral("The copy cannot be written in %1: %2")
-                               .arg(QDir::toNativeSeparators(folder), replacement.problem()));
-    copySnapshot(source, replacement.temporaryPath());
-    QByteArray sha256;
-    replacement.replace(figures, [&](const QString& file) {
-        requireSound(file);
-        if (beforeRename)
-            beforeRename(file);
-        sha256 = sha256Of(file);
-    });
-    return sha256;
-}
-
 // A connection of its own to `path`, read-only, with a read transaction
 // open: everything read from it until it goes is one snapshot.
 struct Snapshot {
@@ -276,7 +238,9 @@ struct Snapshot {
         db.exec(QStringLiteral("BEGIN"));
         figures = budget::figuresOf(db); // the first read starts the transaction
     }
-    ~Snapshot()
+    ~Snapshot() { release(); }
+    // Ends the read transaction: a writer of the budget waits no longer.
+    void release()
     {
         if (db.isOpen() && db.inTransaction())
             sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -284,6 +248,42 @@ struct Snapshot {
     Snapshot(const Snapshot&) = delete;
     Snapshot& operator=(const Snapshot&) = delete;
 };
+
+// Writes `snapshot` (the figures read in it) to `target` through a
+// replacement; returns the SHA-256 of what was written. The snapshot is
+// released as soon as it is copied, so that the budget's writers wait only
+// for the copy; the copy's one full check follows (FileReplacement::Check).
+// `beforeRename` adds the caller's last steps.
+QByteArray writeVerifiedCopy(Snapshot& snapshot, const QString& target, const QString& temporary,
+                             const budget::BudgetLock* heldLock,
+                             const std::function<void(const QString&)>& beforeRename = {})
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    const QStorageInfo storage(folder);
+    const qint64 needed = budgetBytes(snapshot.db);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < needed)
+        throw BackupFailed(DiskFull, QStringLiteral("There is not enough room in %1: the copy needs %2 bytes, %3 are free.")
+                                         .arg(QDir::toNativeSeparators(folder))
+                                         .arg(needed)
+                                         .arg(storage.bytesAvailable()));
+    budget::FileReplacement replacement(target, temporary, heldLock);
+    if (!replacement.claim())
+        throw BackupFailed(QFileInfo(folder).isWritable() ? QStringLiteral("another backup is at work") : FolderReadOnly,
+                           QStringLiteral("The copy cannot be written in %1: %2")
+                               .arg(QDir::toNativeSeparators(folder), replacement.problem()));
+    copySnapshot(snapshot.db, replacement.temporaryPath());
+    snapshot.release();
+    QByteArray sha256;
+    replacement.replace(
+        snapshot.figures,
+        [&](const QString& file) {
+            if (beforeRename)
+                beforeRename(file);
+            sha256 = sha256Of(file);
+        },
+        budget::FileReplacement::Check::Full);
+    return sha256;
+}
 
 QString nextBackupName(const QString& folder, QDateTime taken, const QString& reason)
 {
@@ -342,8 +342,7 @@ QString takeBackup(const QString& budgetFile, const QString& folder, const QStri
     const QString target = QDir(folder).filePath(nextBackupName(folder, now, reason));
     try {
         Snapshot snapshot(budget::openConnection(budget::resolvedBudgetPath(budgetFile), budget::FileAccess::ReadOnly));
-        const QByteArray sha256 =
-            writeVerifiedCopy(snapshot.db, snapshot.figures, target, QDir(folder).filePath(TemporaryName), nullptr);
+        const QByteArray sha256 = writeVerifiedCopy(snapshot, target, QDir(folder).filePath(TemporaryName), nullptr);
         writeRecord(folder, QFileInfo(target).fileName(), sha256, summaryOf(snapshot.figures));
     } catch (const BackupFailed&) {
         throw;
@@ -447,7 +446,7 @@ void copyBackupTo(const QString& backupPath, const QString& secondFolder)
     const QString name = QFileInfo(backupPath).fileName();
     try {
         Snapshot snapshot(budget::openBudgetForReading(backupPath));
-        const QByteArray sha256 = writeVerifiedCopy(snapshot.db, snapshot.figures, QDir(secondFolder).filePath(name),
+        const QByteArray sha256 = writeVerifiedCopy(snapshot, QDir(secondFolder).filePath(name),
                                                     QDir(secondFolder).filePath(TemporaryName), nullptr);
         writeRecord(secondFolder, name, sha256, summaryOf(snapshot.figures));
     } catch (const BackupFailed&) {
@@ -465,8 +464,7 @@ void replaceBudgetByBackup(const QString& budgetFile, const QString& backupPath,
     const bool modeKnown = ::stat(QFile::encodeName(target).constData(), &original) == 0;
     try {
         Snapshot snapshot(budget::openBudgetForReading(backupPath));
-        writeVerifiedCopy(snapshot.db, snapshot.figures, target,
-                          budget::temporaryBeside(target, QStringLiteral("restore")), heldLock,
+        writeVerifiedCopy(snapshot, target, budget::temporaryBeside(target, QStringLiteral("restore")), heldLock,
                           [&](const QString& file) {
                               // The restored budget keeps the access rights of the one it replaces.
                               if (modeKnown && ::chmod(QFile::encodeName(file).constData(), original.st_mode & 07777) != 0)

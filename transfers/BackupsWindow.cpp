@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -190,6 +191,15 @@ BackupsWindow::BackupsWindow(BackupKeeper& keeper, platform::Workspace& workspac
     reload();
 }
 
+void BackupsWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        workspace_.closeWindow(BackupsWindowId);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void BackupsWindow::reload()
 {
     platform::runReportingFailures(this, [&] {
@@ -236,7 +246,8 @@ void BackupsWindow::useFolder()
 
 void BackupsWindow::useDefaultFolder() { keeper_.setFolder(QString()); }
 
-void BackupsWindow::backUpNow() { keeper_.backUp(QStringLiteral("manual")); }
+// In the background: the list and the health show it once it is done.
+void BackupsWindow::backUpNow() { keeper_.startBackUp(QStringLiteral("manual")); }
 
 void BackupsWindow::restoreChosen()
 {

@@ -56,6 +56,10 @@ public:
     void restoreChosen();
     void deleteChosen();
 
+protected:
+    // Esc closes the window, as its Close button does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void reload();
     const BackupEntry* chosen() const;

@@ -77,6 +77,11 @@ TEST(BackupKillTest, KilledBackupsLeaveTheBudgetAndOnlyWholeBackups)
                 << name.toStdString();
         if (!litter.isEmpty())
             ++littered;
+        // The long run takes an hour on a busy machine: it says how far it is.
+        if (cycles > 100 && (cycle + 1) % 50 == 0) {
+            std::printf("%d of %d cycles, %d left a temporary file\n", cycle + 1, cycles, littered);
+            std::fflush(stdout);
+        }
 
         // Now and then the next backup is made here: it leaves nothing but backups.
         if (random.between(0, 2) == 0) {

@@ -11,6 +11,7 @@
 #include "transfers/Backups.h"
 #include "transfers/BackupsWindow.h"
 
+#include <QAccessible>
 #include <QCryptographicHash>
 #include <QCheckBox>
 #include <QLabel>
@@ -19,12 +20,15 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -251,6 +255,9 @@ protected:
     }
 
     QLabel* healthLabel() const { return main->findChild<QLabel*>(QStringLiteral("BackupHealth")); }
+    transfers::BackupKeeper* keeper() const { return main->findChild<transfers::BackupKeeper*>(); }
+    // "Back up now" returns while its backup is at work: this waits for it.
+    void waitForBackup() const { keeper()->waitForBackup(); }
 
     transfers::BackupsWindow* openBackupsWindow()
     {
@@ -306,6 +313,7 @@ TEST_F(BackupWindowTest, OpeningTakesTheDailyBackupAndTheWindowListsIt)
     ASSERT_TRUE(main->openBudgetFile(budgetPath));
     EXPECT_EQ(backupsIn(folder).size(), 1);
     trigger(*main, "BackUpNow");
+    waitForBackup();
     EXPECT_EQ(backupsIn(folder).size(), 2);
     EXPECT_EQ(list->model()->rowCount(), 2);
     EXPECT_EQ(list->model()->index(0, transfers::BackupListModel::Reason).data().toString(), QStringLiteral("manual"));
@@ -340,12 +348,139 @@ TEST_F(BackupWindowTest, EachBackupCanAlsoGoToTheRemovableDisk)
                       {}, QPoint(4, namedChild<QCheckBox>(window, "RemovableCopy")->height() / 2));
     ASSERT_TRUE(namedChild<QCheckBox>(window, "RemovableCopy")->isChecked());
     QTest::mouseClick(namedChild<QPushButton>(window, "BackUpNow"), Qt::LeftButton);
+    waitForBackup();
     const QString second =
         QDir(disk.at).filePath(QFileInfo(transfers::defaultBackupFolder(budgetPath)).fileName());
     const QSet<QString> copies = backupsIn(second);
     ASSERT_EQ(copies.size(), 1);
     EXPECT_TRUE(copies.begin()->endsWith(QStringLiteral(" manual.bgd")));
     EXPECT_NO_THROW(transfers::checkBackup(QDir(second).filePath(*copies.begin())));
+}
+
+// The copy and its checks run on a thread of their own. "Back up now"
+// returns at once: the window is the person's meanwhile, and the list, the
+// health and a message follow when the backup is done. A backup that a
+// command waits for keeps the window's events going while it waits.
+TEST_F(BackupWindowTest, BackingUpLeavesTheWindowFreeAndTellsWhenDone)
+{
+    const QString folder = transfers::defaultBackupFolder(budgetPath);
+    transfers::BackupsWindow* window = openBackupsWindow();
+    ASSERT_NE(window, nullptr);
+    auto* list = namedChild<QTableView>(window, "BackupList");
+    ASSERT_EQ(list->model()->rowCount(), 1);
+
+    trigger(*main, "BackUpNow");
+    ASSERT_TRUE(keeper()->isBackingUp());
+    auto* field = namedChild<QLineEdit>(window, "Folder");
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("typed meanwhile"));
+    EXPECT_EQ(field->text(), QStringLiteral("typed meanwhile"));
+    EXPECT_EQ(list->model()->rowCount(), 1) << "the list learns of the backup once it is made";
+    QSignalSpy finished(keeper(), &transfers::BackupKeeper::backupFinished);
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_FALSE(keeper()->isBackingUp());
+    EXPECT_EQ(backupsIn(folder).size(), 2);
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    ASSERT_FALSE(env.dialogs.shown.empty());
+    EXPECT_TRUE(env.dialogs.shown.back().text.contains(QStringLiteral("is made and verified")));
+
+    // A backup before a command, on a larger budget: the window's events run while it is made.
+    addExpenses(env.session.db, 40000);
+    bool ranWhileBackingUp = false;
+    QTimer::singleShot(0, main.get(), [&] { ranWhileBackingUp = keeper()->isBackingUp(); });
+    env.session.backUpBefore(QStringLiteral("import"));
+    EXPECT_TRUE(ranWhileBackingUp);
+    EXPECT_FALSE(keeper()->isBackingUp());
+    EXPECT_EQ(backupsIn(folder).size(), 3);
+}
+
+// The program ends while "Back up now" is at work: the backup is finished
+// whole, nothing half-written is left, and nothing more is told.
+TEST_F(BackupWindowTest, QuittingDuringABackupLeavesOnlyWholeBackups)
+{
+    const QString folder = transfers::defaultBackupFolder(budgetPath);
+    addExpenses(env.session.db, 20000);
+    trigger(*main, "BackUpNow");
+    ASSERT_TRUE(keeper()->isBackingUp());
+    main->exitSequence();
+    EXPECT_FALSE(keeper()->isBackingUp());
+    const QSet<QString> kept = backupsIn(folder);
+    QSet<QString> expectedFiles = kept;
+    expectedFiles.insert(QStringLiteral(".budgora-backups.ini"));
+    EXPECT_EQ(filesOf(folder), expectedFiles) << "nothing but whole backups and their record";
+    EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](const QString& n) { return n.endsWith(" manual.bgd"); }), 1);
+    for (const QString& name : kept)
+        EXPECT_NO_THROW(transfers::checkBackup(QDir(folder).filePath(name))) << name.toStdString();
+    EXPECT_TRUE(env.dialogs.shown.empty());
+}
+
+// An erase from the search results is backed up first: when the erase
+// writes, its backup is there, verified, and holds the expense it erases.
+TEST_F(BackupWindowTest, TheBackupBeforeAnEraseIsMadeBeforeTheEraseWrites)
+{
+    const QString folder = transfers::defaultBackupFolder(budgetPath);
+    trigger(*main, "AfficherCon");
+    auto* form = main->findChild<QWidget*>(QStringLiteral("Form1"));
+    ASSERT_NE(form, nullptr);
+    QTest::mouseClick(namedChild<QPushButton>(form, "Command1"), Qt::LeftButton);
+    auto* results = main->findChild<QWidget*>(QStringLiteral("Form3"));
+    ASSERT_NE(results, nullptr);
+    auto* grid = namedChild<QTableView>(results, "DBGrid1");
+    ASSERT_EQ(grid->model()->rowCount(), 3000);
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+
+    int writes = 0;
+    std::optional<qint64> backedUpExpenses;
+    QObject::connect(&env.session.db.notices(), &budget::ChangeNotifier::changed, main.get(), [&] {
+        if (writes++ > 0)
+            return;
+        for (const transfers::BackupEntry& entry : transfers::listBackups(folder))
+            if (entry.reason == QLatin1String("before erase")) {
+                EXPECT_NO_THROW(transfers::checkBackup(entry.path));
+                backedUpExpenses = entry.summary.expenseCount;
+            }
+    });
+    env.dialogs.answers = {platform::Answer::Yes};
+    trigger(*main, "EffacerDep");
+    EXPECT_GE(writes, 1);
+    ASSERT_TRUE(backedUpExpenses.has_value()) << "no backup before the erase when it wrote";
+    EXPECT_EQ(*backedUpExpenses, 3000);
+    EXPECT_EQ(expenseCount(env.session.db), 2999);
+}
+
+// Esc closes the Backups window, from its list as from its folder field.
+TEST_F(BackupWindowTest, EscClosesTheWindow)
+{
+    for (const char* focused : {"BackupList", "Folder"}) {
+        SCOPED_TRACE(focused);
+        transfers::BackupsWindow* window = openBackupsWindow();
+        ASSERT_NE(window, nullptr);
+        QWidget* control = namedChild<QWidget>(window, focused);
+        QTest::keyClick(control, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(main->findWindow(transfers::BackupsWindowId), nullptr);
+    }
+}
+
+// The backup warning on the status line is read as "Backups", its words as
+// its value; the File menu's two entries say what they do.
+TEST_F(BackupWindowTest, TheWarningIsReadAsAValueAndTheEntriesSayWhatTheyDo)
+{
+    keeper()->setFolder(env.file(QStringLiteral("no such folder")));
+    keeper()->backUp(QStringLiteral("manual"), false);
+    ASSERT_EQ(healthLabel()->text(), QStringLiteral("Last backup failed: folder missing"));
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(healthLabel());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->text(QAccessible::Name), QStringLiteral("Backups"));
+    EXPECT_EQ(reader->text(QAccessible::Value), QStringLiteral("Last backup failed: folder missing"));
+
+    for (const char* entry : {"BackUpNow", "Backups"}) {
+        SCOPED_TRACE(entry);
+        const QAction* action = main->menuItem(QString::fromLatin1(entry));
+        EXPECT_FALSE(action->statusTip().isEmpty());
+        EXPECT_EQ(action->toolTip(), action->statusTip());
+    }
 }
 
 struct FailingFolder {
@@ -399,6 +534,7 @@ TEST_F(BackupWindowTest, AFailingFolderLeavesTheBudgetAndIsToldOnceAndInTheStatu
         env.dialogs.shown.clear();
         trigger(*main, "BackUpNow");
         trigger(*main, "BackUpNow"); // told once
+        waitForBackup();
         test.undo();
         if (::geteuid() == 0 && QString::fromLatin1(test.name) == QLatin1String("read-only"))
             ::umount(QFile::encodeName(folder).constData());
@@ -419,6 +555,7 @@ TEST_F(BackupWindowTest, AFailingFolderLeavesTheBudgetAndIsToldOnceAndInTheStatu
         useFolder(QString());
         env.dialogs.shown.clear();
         trigger(*main, "BackUpNow");
+        waitForBackup();
         EXPECT_TRUE(healthLabel()->isHidden());
         EXPECT_EQ(healthLabel()->text(), QString());
     }
