@@ -7,6 +7,7 @@
 #include "budget/Money.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -559,8 +560,8 @@ struct UndoRecorder::WriteStatements {
         : dataVersion(db.prepare(QStringLiteral("PRAGMA data_version"))),
           totals(db.prepare(QStringLiteral("SELECT count(*), coalesce(sum(size), 0), coalesce(max(undone), 0) "
                                            "FROM budgora_undo_steps"))),
-          pageSize(db.prepare(QStringLiteral("PRAGMA page_size"))),
-          pageCount(db.prepare(QStringLiteral("PRAGMA page_count"))),
+          // Not PRAGMA page_count: the engine prepares that anew at each run.
+          fileSize(db.prepare(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size"))),
           insertStep(db.prepare(QStringLiteral("INSERT INTO budgora_undo_steps (name, changes, size) "
                                                "VALUES (?1, ?2, ?3)"))),
           inlineSteps(hasInlineSteps(db)),
@@ -577,8 +578,7 @@ struct UndoRecorder::WriteStatements {
 
     Statement dataVersion;
     Statement totals;
-    Statement pageSize;
-    Statement pageCount;
+    Statement fileSize;
     Statement insertStep;
     bool inlineSteps;
     std::optional<Statement> insertInlineStep; // where the format has steps' own data
@@ -686,9 +686,8 @@ auto firstRow(Statement& statement, Read read)
 void UndoRecorder::readTotals(WriteStatements& statements, qint64 dataVersion)
 {
     JournalTotals totals = firstRow(statements.totals, [](const Statement& row) {
-        return JournalTotals{row.integer(0), row.integer(1), row.integer(2) != 0, 0, 0};
+        return JournalTotals{row.integer(0), row.integer(1), row.integer(2) != 0, 0};
     });
-    totals.pageSize = firstRow(statements.pageSize, [](const Statement& row) { return row.integer(0); });
     totals.dataVersion = dataVersion;
     totals_ = totals;
 }
@@ -699,6 +698,9 @@ void UndoRecorder::writeStep(const Database& db, Changes changes)
     if (recorded_.isEmpty())
         return;
     const QByteArray rows = std::exchange(recorded_, QByteArray());
+    // The journal's own rows are not recorded: no need to look at them.
+    const bool wasPaused = std::exchange(paused_, true);
+    const auto resume = qScopeGuard([&] { paused_ = wasPaused; });
     WriteStatements& statements = statementsFor(db);
 
     // What the journal holds, as this connection left it unless another
@@ -767,8 +769,8 @@ void UndoRecorder::writeStep(const Database& db, Changes changes)
 void UndoRecorder::keepWithinBounds(WriteStatements& statements, qint64 newest)
 {
     JournalTotals& totals = *totals_;
-    const qint64 pages = firstRow(statements.pageCount, [](const Statement& row) { return row.integer(0); });
-    const double allowedSize = double(pages * totals.pageSize) * UndoShareOfFile;
+    const qint64 fileSize = firstRow(statements.fileSize, [](const Statement& row) { return row.integer(0); });
+    const double allowedSize = double(fileSize) * UndoShareOfFile;
     // The newest steps that fit, the newest always: dropping the oldest
     // while there are too many or they take too much keeps the same steps
     // as counting from the newest.

@@ -99,7 +99,6 @@ private:
         qint64 steps = 0;
         qint64 size = 0;
         bool anyUndone = false;
-        qint64 pageSize = 0;
         qint64 dataVersion = 0;
     };
     void readTotals(WriteStatements& statements, qint64 dataVersion);
