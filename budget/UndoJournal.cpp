@@ -560,8 +560,8 @@ struct UndoRecorder::WriteStatements {
         : dataVersion(db.prepare(QStringLiteral("PRAGMA data_version"))),
           totals(db.prepare(QStringLiteral("SELECT count(*), coalesce(sum(size), 0), coalesce(max(undone), 0) "
                                            "FROM budgora_undo_steps"))),
-          // Not PRAGMA page_count: the engine prepares that anew at each run.
           fileSize(db.prepare(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size"))),
+          autoVacuum(db.prepare(QStringLiteral("SELECT auto_vacuum FROM pragma_auto_vacuum"))),
           insertStep(db.prepare(QStringLiteral("INSERT INTO budgora_undo_steps (name, changes, size) "
                                                "VALUES (?1, ?2, ?3)"))),
           inlineSteps(hasInlineSteps(db)),
@@ -579,6 +579,7 @@ struct UndoRecorder::WriteStatements {
     Statement dataVersion;
     Statement totals;
     Statement fileSize;
+    Statement autoVacuum;
     Statement insertStep;
     bool inlineSteps;
     std::optional<Statement> insertInlineStep; // where the format has steps' own data
@@ -686,8 +687,9 @@ auto firstRow(Statement& statement, Read read)
 void UndoRecorder::readTotals(WriteStatements& statements, qint64 dataVersion)
 {
     JournalTotals totals = firstRow(statements.totals, [](const Statement& row) {
-        return JournalTotals{row.integer(0), row.integer(1), row.integer(2) != 0, 0};
+        return JournalTotals{row.integer(0), row.integer(1), row.integer(2) != 0, 0, false, 0};
     });
+    totals.fileShrinks = firstRow(statements.autoVacuum, [](const Statement& row) { return row.integer(0) != 0; });
     totals.dataVersion = dataVersion;
     totals_ = totals;
 }
@@ -769,8 +771,13 @@ void UndoRecorder::writeStep(const Database& db, Changes changes)
 void UndoRecorder::keepWithinBounds(WriteStatements& statements, qint64 newest)
 {
     JournalTotals& totals = *totals_;
-    const qint64 fileSize = firstRow(statements.fileSize, [](const Statement& row) { return row.integer(0); });
-    const double allowedSize = double(fileSize) * UndoShareOfFile;
+    // The file's size is read again only when the steps may take too much
+    // of it: without auto-vacuum it never shrinks under this connection.
+    if (totals.fileShrinks || double(totals.size) > totals.allowedSize)
+        totals.allowedSize = double(firstRow(statements.fileSize, [](const Statement& row) {
+                                 return row.integer(0);
+                             })) * UndoShareOfFile;
+    const double allowedSize = totals.allowedSize;
     // The newest steps that fit, the newest always: dropping the oldest
     // while there are too many or they take too much keeps the same steps
     // as counting from the newest.

@@ -100,6 +100,10 @@ private:
         qint64 size = 0;
         bool anyUndone = false;
         qint64 dataVersion = 0;
+        // With auto-vacuum the file shrinks as pages are freed.
+        bool fileShrinks = false;
+        // The share of the file's size the steps may take, as last read.
+        double allowedSize = 0;
     };
     void readTotals(WriteStatements& statements, qint64 dataVersion);
 
