@@ -113,7 +113,8 @@ BudgetFormat::BudgetFormat(std::vector<UpgradeStep> steps) : steps_(std::move(st
 
 const BudgetFormat& BudgetFormat::current()
 {
-    static const BudgetFormat format({{1, undoJournalStatements()}, {2, bankImportTableStatements()}});
+    static const BudgetFormat format(
+        {{1, undoJournalStatements()}, {2, bankImportTableStatements()}, {3, undoInlineStepStatements()}});
     return format;
 }
 

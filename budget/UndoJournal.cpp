@@ -7,6 +7,7 @@
 #include "budget/Money.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -23,6 +24,12 @@ namespace {
 // A step's rows are written in parts of about this many bytes, each
 // compressed on its own.
 constexpr qsizetype PartBytes = 256 * 1024;
+
+// A step smaller than this is kept as it is in its own row (where the
+// file's format has the column for it), not compressed in parts: setting
+// up the compressor and writing a second table cost more than a single
+// save's whole step.
+constexpr qsizetype InlineStepBytes = 1024;
 
 // The stored form of the recorded changes, one after the other:
 //   change := op table-name-length table-name column-count [old values] [new values]
@@ -425,8 +432,25 @@ std::optional<UndoStepInfo> stepWhere(const Database& db, bool undone)
     return UndoStepInfo{step.integer(0), step.text(1)};
 }
 
+// True when the journal's steps can hold their changes in their own row
+// (format version 3 on).
+bool hasInlineSteps(const Database& db)
+{
+    Statement column = db.prepare(
+        QStringLiteral("SELECT 1 FROM pragma_table_info('budgora_undo_steps', 'main') WHERE name = 'data'"));
+    return column.next();
+}
+
 QByteArray stepRows(const Database& db, qint64 step)
 {
+    if (hasInlineSteps(db)) {
+        Statement inlined = db.prepare(QStringLiteral("SELECT data FROM budgora_undo_steps WHERE step = ?1"));
+        inlined.bind(1, step);
+        if (inlined.next() && !inlined.isNull(0)) {
+            const void* data = sqlite3_column_blob(inlined.handle(), 0);
+            return QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(inlined.handle(), 0));
+        }
+    }
     Statement parts = db.prepare(QStringLiteral("SELECT data FROM budgora_undo_parts WHERE step = ?1 ORDER BY part"));
     parts.bind(1, step);
     QByteArray rows;
@@ -506,6 +530,8 @@ QString applyStep(Database& db, bool undo)
 
     Statement mark = db.prepare(QStringLiteral("UPDATE budgora_undo_steps SET undone = ?1 WHERE step = ?2"));
     mark.bindAll(undo ? 1 : 0, step->id).run();
+    if (UndoRecorder* recorder = db.undoRecorder())
+        recorder->stepMarked();
     tables.clear();
     transaction.commit();
     return step->name;
@@ -525,6 +551,49 @@ QStringList undoJournalStatements()
         QStringLiteral("CREATE TABLE budgora_undo_parts (step INTEGER NOT NULL, part INTEGER NOT NULL, "
                        "data BLOB NOT NULL, PRIMARY KEY (step, part))"),
     };
+}
+
+// Prepared once for the connection: a single save's step would otherwise
+// cost more in preparing statements than in writing.
+struct UndoRecorder::WriteStatements {
+    explicit WriteStatements(const Database& db)
+        : dataVersion(db.prepare(QStringLiteral("PRAGMA data_version"))),
+          totals(db.prepare(QStringLiteral("SELECT count(*), coalesce(sum(size), 0), coalesce(max(undone), 0) "
+                                           "FROM budgora_undo_steps"))),
+          fileSize(db.prepare(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size"))),
+          autoVacuum(db.prepare(QStringLiteral("SELECT auto_vacuum FROM pragma_auto_vacuum"))),
+          insertStep(db.prepare(QStringLiteral("INSERT INTO budgora_undo_steps (name, changes, size) "
+                                               "VALUES (?1, ?2, ?3)"))),
+          inlineSteps(hasInlineSteps(db)),
+          insertPart(db.prepare(QStringLiteral("INSERT INTO budgora_undo_parts (step, part, data) "
+                                               "VALUES (?1, ?2, ?3)"))),
+          oldest(db.prepare(QStringLiteral("SELECT step, size FROM budgora_undo_steps ORDER BY step"))),
+          dropPartsUpTo(db.prepare(QStringLiteral("DELETE FROM budgora_undo_parts WHERE step <= ?1"))),
+          dropStepsUpTo(db.prepare(QStringLiteral("DELETE FROM budgora_undo_steps WHERE step <= ?1")))
+    {
+        if (inlineSteps)
+            insertInlineStep.emplace(db.prepare(QStringLiteral("INSERT INTO budgora_undo_steps "
+                                                               "(name, changes, size, data) VALUES (?1, ?2, ?3, ?4)")));
+    }
+
+    Statement dataVersion;
+    Statement totals;
+    Statement fileSize;
+    Statement autoVacuum;
+    Statement insertStep;
+    bool inlineSteps;
+    std::optional<Statement> insertInlineStep; // where the format has steps' own data
+    Statement insertPart;
+    Statement oldest;
+    Statement dropPartsUpTo;
+    Statement dropStepsUpTo;
+};
+
+QStringList undoInlineStepStatements()
+{
+    // A small step's changes, as they are, in its own row; NULL for a step
+    // kept in budgora_undo_parts.
+    return {QStringLiteral("ALTER TABLE budgora_undo_steps ADD COLUMN data BLOB")};
 }
 
 UndoRecorder::UndoRecorder(sqlite3* handle) : handle_(handle)
@@ -547,8 +616,6 @@ void UndoRecorder::rollBackTo(qsizetype mark)
     if (mark < recorded_.size())
         recorded_.truncate(mark);
 }
-
-void UndoRecorder::forget() { recorded_.clear(); }
 
 void UndoRecorder::preupdate(void* self, sqlite3* handle, int op, const char* database, const char* table, long long,
                              long long)
@@ -592,25 +659,76 @@ void UndoRecorder::preupdate(void* self, sqlite3* handle, int op, const char* da
         out.truncate(start);
 }
 
+UndoRecorder::WriteStatements& UndoRecorder::statementsFor(const Database& db)
+{
+    if (!statements_ || statementsOf_ != &db) {
+        statements_.reset();
+        statements_ = std::make_unique<WriteStatements>(db);
+        statementsOf_ = &db;
+    }
+    return *statements_;
+}
+
+namespace {
+
+// Steps `statement` once, reads its first row with `read`, and resets it.
+template <typename Read>
+auto firstRow(Statement& statement, Read read)
+{
+    statement.reset();
+    statement.next();
+    const auto value = read(statement);
+    statement.reset();
+    return value;
+}
+
+} // namespace
+
+void UndoRecorder::readTotals(WriteStatements& statements, qint64 dataVersion)
+{
+    JournalTotals totals = firstRow(statements.totals, [](const Statement& row) {
+        return JournalTotals{row.integer(0), row.integer(1), row.integer(2) != 0, 0, false, 0};
+    });
+    totals.fileShrinks = firstRow(statements.autoVacuum, [](const Statement& row) { return row.integer(0) != 0; });
+    totals.dataVersion = dataVersion;
+    totals_ = totals;
+}
+
 void UndoRecorder::writeStep(const Database& db, Changes changes)
 {
     const QString name = std::exchange(name_, QString());
     if (recorded_.isEmpty())
         return;
     const QByteArray rows = std::exchange(recorded_, QByteArray());
+    // The journal's own rows are not recorded: no need to look at them.
+    const bool wasPaused = std::exchange(paused_, true);
+    const auto resume = qScopeGuard([&] { paused_ = wasPaused; });
+    WriteStatements& statements = statementsFor(db);
+
+    // What the journal holds, as this connection left it unless another
+    // one has written the file since.
+    const qint64 dataVersion = firstRow(statements.dataVersion, [](const Statement& row) { return row.integer(0); });
+    if (!totals_ || totals_->dataVersion != dataVersion)
+        readTotals(statements, dataVersion);
 
     // A new command after an undo: what was undone can no longer be redone.
-    db.prepare(QStringLiteral("DELETE FROM budgora_undo_parts WHERE step IN "
-                              "(SELECT step FROM budgora_undo_steps WHERE undone = 1)"))
-        .run();
-    db.prepare(QStringLiteral("DELETE FROM budgora_undo_steps WHERE undone = 1")).run();
-
-    std::vector<QByteArray> parts;
-    qint64 size = 0;
-    for (qsizetype at = 0; at < rows.size(); at += PartBytes) {
-        parts.push_back(qCompress(rows.mid(at, PartBytes), 1));
-        size += parts.back().size();
+    if (totals_->anyUndone) {
+        db.prepare(QStringLiteral("DELETE FROM budgora_undo_parts WHERE step IN "
+                                  "(SELECT step FROM budgora_undo_steps WHERE undone = 1)"))
+            .run();
+        db.prepare(QStringLiteral("DELETE FROM budgora_undo_steps WHERE undone = 1")).run();
+        readTotals(statements, dataVersion);
     }
+
+    // A small step in its own row, a larger one in compressed parts.
+    const bool inlined = statements.inlineSteps && rows.size() < InlineStepBytes;
+    std::vector<QByteArray> parts;
+    qint64 size = inlined ? rows.size() : 0;
+    if (!inlined)
+        for (qsizetype at = 0; at < rows.size(); at += PartBytes) {
+            parts.push_back(qCompress(rows.mid(at, PartBytes), 1));
+            size += parts.back().size();
+        }
     QString stepName = name;
     if (stepName.isEmpty()) {
         QStringList what;
@@ -624,40 +742,65 @@ void UndoRecorder::writeStep(const Database& db, Changes changes)
             what << QStringLiteral("income");
         stepName = what.isEmpty() ? QStringLiteral("change") : QStringLiteral("change of ") + what.join(", ");
     }
-    Statement step = db.prepare(QStringLiteral("INSERT INTO budgora_undo_steps (name, changes, size) "
-                                               "VALUES (?1, ?2, ?3)"));
-    step.bindAll(stepName, qint64(changes.toInt()), size).run();
+    const auto bindBlob = [&](Statement& statement, int index, const QByteArray& data) {
+        const int rc = sqlite3_bind_blob(statement.handle(), index, data.constData(), int(data.size()), SQLITE_STATIC);
+        if (rc != SQLITE_OK)
+            db.fail(rc);
+    };
+    Statement& step = inlined ? *statements.insertInlineStep : statements.insertStep;
+    step.reset();
+    step.bindAll(stepName, qint64(changes.toInt()), size);
+    if (inlined)
+        bindBlob(step, 4, rows);
+    step.run();
+    step.reset();
     const qint64 id = sqlite3_last_insert_rowid(db.handle());
-    Statement part = db.prepare(QStringLiteral("INSERT INTO budgora_undo_parts (step, part, data) VALUES (?1, ?2, ?3)"));
+    Statement& part = statements.insertPart;
     for (std::size_t i = 0; i < parts.size(); ++i) {
         part.reset();
         part.bindAll(id, qint64(i));
-        const int rc = sqlite3_bind_blob(part.handle(), 3, parts[i].constData(), int(parts[i].size()), SQLITE_STATIC);
-        if (rc != SQLITE_OK)
-            db.fail(rc);
+        bindBlob(part, 3, parts[i]);
         part.run();
     }
+    part.reset();
+    ++totals_->steps;
+    totals_->size += size;
+    keepWithinBounds(statements, id);
+}
 
-    // Within bounds: the newest steps that fit, the newest always.
-    Statement pages = db.prepare(QStringLiteral("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size"));
-    pages.next();
-    const double allowed = double(pages.integer(0)) * UndoShareOfFile;
-    Statement steps = db.prepare(QStringLiteral("SELECT step, size FROM budgora_undo_steps ORDER BY step DESC"));
-    qint64 kept = 0;
-    qint64 total = 0;
-    std::optional<qint64> firstDropped;
-    while (steps.next()) {
-        total += steps.integer(1);
-        if (kept > 0 && (kept >= UndoStepLimit || double(total) > allowed)) {
-            firstDropped = steps.integer(0);
-            break;
-        }
-        ++kept;
+void UndoRecorder::keepWithinBounds(WriteStatements& statements, qint64 newest)
+{
+    JournalTotals& totals = *totals_;
+    // The file's size is read again only when the steps may take too much
+    // of it: without auto-vacuum it never shrinks under this connection.
+    if (totals.fileShrinks || double(totals.size) > totals.allowedSize)
+        totals.allowedSize = double(firstRow(statements.fileSize, [](const Statement& row) {
+                                 return row.integer(0);
+                             })) * UndoShareOfFile;
+    const double allowedSize = totals.allowedSize;
+    // The newest steps that fit, the newest always: dropping the oldest
+    // while there are too many or they take too much keeps the same steps
+    // as counting from the newest.
+    const auto tooMuch = [&] {
+        return totals.steps > 1 && (totals.steps > UndoStepLimit || double(totals.size) > allowedSize);
+    };
+    if (!tooMuch())
+        return;
+    Statement& oldest = statements.oldest;
+    oldest.reset();
+    std::optional<qint64> lastDropped;
+    while (tooMuch() && oldest.next() && oldest.integer(0) < newest) {
+        lastDropped = oldest.integer(0);
+        --totals.steps;
+        totals.size -= oldest.integer(1);
     }
-    steps.reset();
-    if (firstDropped) {
-        db.prepare(QStringLiteral("DELETE FROM budgora_undo_parts WHERE step <= ?1")).bind(1, *firstDropped).run();
-        db.prepare(QStringLiteral("DELETE FROM budgora_undo_steps WHERE step <= ?1")).bind(1, *firstDropped).run();
+    oldest.reset();
+    if (!lastDropped)
+        return;
+    for (Statement* drop : {&statements.dropPartsUpTo, &statements.dropStepsUpTo}) {
+        drop->reset();
+        drop->bind(1, *lastDropped).run();
+        drop->reset();
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 struct sqlite3;
@@ -28,6 +29,9 @@ namespace budget {
 
 // The statements of the format step that adds the journal's tables.
 QStringList undoJournalStatements();
+// The statements of the format step that lets a small step keep its
+// changes in its own row (steps of earlier versions keep theirs in parts).
+QStringList undoInlineStepStatements();
 
 // The most steps the journal keeps, and the share of the budget file's
 // size its steps may take (the newest step always stays).
@@ -54,7 +58,11 @@ public:
     qsizetype mark() const { return recorded_.size(); }
     void rollBackTo(qsizetype mark);
     // The transaction was rolled back: nothing of it is kept.
-    void forget();
+    void forget()
+    {
+        recorded_.clear();
+        totals_.reset();
+    }
     bool hasChanges() const { return !recorded_.isEmpty(); }
 
     // Writes what was recorded since the transaction began as one step,
@@ -62,6 +70,10 @@ public:
     // the command changed. Nothing is written for a command that changed no
     // row. Redo steps are dropped and the journal is kept within its bounds.
     void writeStep(const Database& db, Changes changes);
+
+    // Undo or redo marked a step: the journal is read again before the
+    // next step is written.
+    void stepMarked() { totals_.reset(); }
 
     // While paused (undo and redo apply a step), nothing is recorded.
     void setPaused(bool paused) { paused_ = paused; }
@@ -71,7 +83,34 @@ private:
     static void preupdate(void* self, sqlite3* handle, int op, const char* database, const char* table,
                           long long oldRowid, long long newRowid);
 
+    struct WriteStatements;
+    // The statements that write steps, prepared once through `db` (a
+    // Database moved elsewhere has them prepared anew).
+    WriteStatements& statementsFor(const Database& db);
+    // Drops the oldest steps beyond the journal's bounds; `newest` stays.
+    void keepWithinBounds(WriteStatements& statements, qint64 newest);
+
+    // What the journal holds, kept between commits so that its bounds cost
+    // no reading of every step; read again when another connection has
+    // written the file since, or this connection rolled back. Only this
+    // recorder adds and drops steps on its connection (undo and redo only
+    // mark them).
+    struct JournalTotals {
+        qint64 steps = 0;
+        qint64 size = 0;
+        bool anyUndone = false;
+        qint64 dataVersion = 0;
+        // With auto-vacuum the file shrinks as pages are freed.
+        bool fileShrinks = false;
+        // The share of the file's size the steps may take, as last read.
+        double allowedSize = 0;
+    };
+    void readTotals(WriteStatements& statements, qint64 dataVersion);
+
     sqlite3* handle_;
+    std::unique_ptr<WriteStatements> statements_;
+    const Database* statementsOf_ = nullptr;
+    std::optional<JournalTotals> totals_;
     QByteArray recorded_;
     QString name_;
     bool paused_ = false;

@@ -1,5 +1,6 @@
 // The undo journal: each command one step, undone and redone exactly by
 // value, kept in the file, refused when the budget has moved on.
+#include "budget/BankImportTables.h"
 #include "budget/BudgetFile.h"
 #include "budget/Categories.h"
 #include "budget/Compaction.h"
@@ -353,6 +354,108 @@ TEST_F(UndoJournalTest, TheJournalStaysWithinItsBounds)
     pages.next();
     EXPECT_LE(double(steps.integer(1)), double(pages.integer(0)) * UndoShareOfFile);
     EXPECT_EQ(nextUndo(db)->name, QStringLiteral("addition of the payment mode Mode %1").arg(UndoStepLimit + 29));
+}
+
+TEST_F(UndoJournalTest, TheBoundsHoldForLargeStepsAndForStepsOfAnotherConnection)
+{
+    struct Case {
+        const char* what;
+        int commands;
+        std::function<void(Database& db, Database& other, int i)> run;
+    };
+    const std::vector<Case> cases = {
+        // Each rename writes every expense of the category twice over: the
+        // share of the file is the bound that drops steps.
+        {"large steps", 40,
+         [](Database& db, Database&, int i) {
+             renameCategory(db, i % 2 ? "Meals" : "Food", i % 2 ? "Food" : "Meals", std::nullopt);
+         }},
+        // Each connection adds steps the other does not know of.
+        {"two connections", UndoStepLimit + 30,
+         [](Database& db, Database& other, int i) {
+             addMode(i % 2 ? other : db, QStringLiteral("Mode %1").arg(i));
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        db.close();
+        QFile::remove(path());
+        SetUp();
+        Database other = openBudget(path());
+        for (int i = 0; i < test.commands; ++i)
+            test.run(db, other, i);
+        Statement steps = db.prepare("SELECT count(*), sum(size), max(step) FROM budgora_undo_steps");
+        steps.next();
+        EXPECT_LE(steps.integer(0), UndoStepLimit);
+        EXPECT_LT(steps.integer(0), test.commands) << "the oldest steps went";
+        EXPECT_GT(steps.integer(0), 1);
+        Statement pages = db.prepare("SELECT page_count * page_size FROM pragma_page_count, pragma_page_size");
+        pages.next();
+        EXPECT_LE(double(steps.integer(1)), double(pages.integer(0)) * UndoShareOfFile);
+        EXPECT_EQ(nextUndo(db)->id, steps.integer(2)) << "the newest step stays";
+    }
+}
+
+TEST_F(UndoJournalTest, SmallStepsKeepTheirRowsInTheirOwnRowAndLargeOnesInPartsBothUndoExactly)
+{
+    const QStringList start = valueDump(db);
+    saveExpense(db, expense("Food", "2024-03-09", 1250));
+    const QStringList saved = valueDump(db);
+    eraseExpenses(db, 500);
+    const QStringList erased = valueDump(db);
+    Statement where = db.prepare("SELECT data IS NOT NULL, (SELECT count(*) FROM budgora_undo_parts p "
+                                 "WHERE p.step = s.step) FROM budgora_undo_steps s ORDER BY step DESC LIMIT 2");
+    ASSERT_TRUE(where.next());
+    EXPECT_EQ(where.integer(0), 0) << "the erase of 500 expenses is in parts";
+    EXPECT_GT(where.integer(1), 0);
+    ASSERT_TRUE(where.next());
+    EXPECT_EQ(where.integer(0), 1) << "the save is in its own row";
+    EXPECT_EQ(where.integer(1), 0);
+    where.reset();
+
+    db = openBudget(path());
+    undoLastStep(db);
+    EXPECT_TRUE(valueDump(db) == saved);
+    undoLastStep(db);
+    EXPECT_TRUE(valueDump(db) == start);
+    redoNextStep(db);
+    EXPECT_TRUE(valueDump(db) == saved);
+    redoNextStep(db);
+    EXPECT_TRUE(valueDump(db) == erased);
+}
+
+TEST_F(UndoJournalTest, AJournalOfAnEarlierFormatStillUndoesAfterTheUpgrade)
+{
+    // Version 2: steps keep every change in parts.
+    const BudgetFormat earlier({{1, undoJournalStatements()}, {2, bankImportTableStatements()}});
+    const QString file = path("earlier.bgd");
+    {
+        Database old = createBudget(file, earlier);
+        addCategory(old, "Food");
+        addMode(old, "Cash");
+        saveExpense(old, expense("Food", "2024-03-09", 1250));
+    }
+    Database upgraded = openBudget(file);
+    EXPECT_EQ(formatVersion(upgraded), BudgetFormat::current().latestVersion());
+    Statement inParts = upgraded.prepare("SELECT count(*) FROM budgora_undo_steps WHERE data IS NULL");
+    inParts.next();
+    EXPECT_EQ(inParts.integer(0), 3);
+    inParts.reset();
+    const QStringList saved = valueDump(upgraded);
+    saveExpense(upgraded, expense("Food", "2024-03-10", 700));
+    const QStringList savedAgain = valueDump(upgraded);
+
+    ASSERT_EQ(nextUndo(upgraded)->name, "save of 7.00 in Food");
+    undoLastStep(upgraded);
+    EXPECT_TRUE(valueDump(upgraded) == saved);
+    ASSERT_EQ(nextUndo(upgraded)->name, "save of 12.50 in Food");
+    undoLastStep(upgraded);
+    const QStringList before = valueDump(upgraded);
+    EXPECT_FALSE(before == saved);
+    EXPECT_FALSE(before.join('\n').contains("2024-03-09"));
+    redoNextStep(upgraded);
+    redoNextStep(upgraded);
+    EXPECT_TRUE(valueDump(upgraded) == savedAgain);
 }
 
 TEST_F(UndoJournalTest, FilesOfOtherToolsAndReadOnlyOpeningsHaveNoJournal)
