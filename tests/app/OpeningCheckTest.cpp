@@ -7,6 +7,8 @@
 
 #include "app/BudgetCommands.h"
 #include "app/Options.h"
+#include "budget/Connection.h"
+#include "budget/VerifiedState.h"
 #include "expenses/Install.h"
 #include "income/Install.h"
 #include "planning/Install.h"
@@ -147,4 +149,96 @@ TEST(OpeningCheck, WindowsOpenForReadingUntilTheBudgetCanBeWritten)
         }
     }
     EXPECT_EQ(env.dialogs.messageTexts(), QStringList());
+}
+
+// A budget this program verified and left carries the record of it: the
+// next opening skips every check, the program's own saves keep the record
+// good, and a commit of another tool while it is open (or closed) brings
+// the full check back, which finds the damage before anything is written.
+TEST(OpeningCheck, ABudgetLeftAsVerifiedOpensWithoutACheckUntilAnotherToolChangesIt)
+{
+    AppEnvironment env;
+    env.session.checkAtOpeningUpTo = 0; // every full check behind the window, as for a large budget
+    const QString path = budgetOnDisk(env, QStringLiteral("budget.bgd"), false);
+    {
+        const std::unique_ptr<app::MDIForm1> main = app_testing::openThroughFileMenu(env, path);
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(waitFor([&] { return !env.session.db.isBeingChecked(); }));
+        env.session.db.exec("INSERT INTO Mode VALUES ('Card')");
+        main->close();
+    }
+    EXPECT_TRUE(budget::isAsLastVerified(path)) << "recorded after the check and the session's own saves";
+
+    for (const char* mode : {"Cheque", "Transfer"}) {
+        const std::unique_ptr<app::MDIForm1> main = app_testing::openThroughFileMenu(env, path);
+        ASSERT_TRUE(main);
+        EXPECT_FALSE(env.session.db.isBeingChecked());
+        EXPECT_FALSE(env.session.db.isReadOnly());
+        EXPECT_TRUE(env.session.db.wasFoundAsLastVerified()) << "nothing left to check";
+        env.session.db.prepare("INSERT INTO Mode VALUES (?1)").bind(1, mode).run();
+        main->close();
+        EXPECT_TRUE(budget::isAsLastVerified(path)) << mode;
+    }
+
+    {
+        const std::unique_ptr<app::MDIForm1> main = app_testing::openThroughFileMenu(env, path);
+        ASSERT_TRUE(main);
+        // Another tool, while the budget is open.
+        budget::openConnection(path, budget::FileAccess::ReadWrite).exec("INSERT INTO Password VALUES ('secret')");
+        main->close();
+    }
+    EXPECT_FALSE(budget::isAsLastVerified(path));
+    EXPECT_FALSE(app::verifiedBudgets().holds(path));
+    {
+        const std::unique_ptr<app::MDIForm1> main = app_testing::openThroughFileMenu(env, path);
+        ASSERT_TRUE(main);
+        EXPECT_TRUE(env.session.db.isBeingChecked());
+        ASSERT_TRUE(waitFor([&] { return !env.session.db.isBeingChecked(); }));
+        main->close();
+    }
+    ASSERT_TRUE(budget::isAsLastVerified(path));
+
+    testing_support::desynchroniseIndex(path); // another tool, between two sessions
+    const QByteArray changed = fileBytes(path);
+    {
+        const std::unique_ptr<app::MDIForm1> main = app_testing::openThroughFileMenu(env, path);
+        ASSERT_TRUE(main);
+        EXPECT_TRUE(env.session.db.isBeingChecked());
+        ASSERT_TRUE(waitFor([&] { return env.session.db.isDamaged(); }));
+        main->close();
+    }
+    EXPECT_EQ(fileBytes(path), changed);
+}
+
+// A budget found as this program last verified it gets no check behind the
+// window (so damage recorded as verified goes unseen), unless the file
+// changed since its opening: then the check runs and finds the damage.
+TEST(OpeningCheck, ABudgetFoundAsLastVerifiedIsCheckedBehindTheWindowOnlyWhenItChangedSinceItsOpening)
+{
+    for (const bool changedAfterOpening : {false, true}) {
+        SCOPED_TRACE(changedAfterOpening ? "damaged after its opening" : "damaged and recorded as verified");
+        AppEnvironment env;
+        const QString path = budgetOnDisk(env, QStringLiteral("budget.bgd"), false);
+        const std::vector<int> leaves = testing_support::leafPagesOf(path, QStringLiteral("Dépenses"));
+        ASSERT_GE(leaves.size(), 3u);
+        if (!changedAfterOpening)
+            testing_support::damagePage(path, leaves[leaves.size() / 2]);
+        ASSERT_TRUE(budget::recordVerifiedState(path));
+
+        auto main = env.makeMainWindow();
+        ASSERT_TRUE(main->openBudgetFile(path)); // opening reads no page in the middle of the expenses
+        EXPECT_TRUE(env.session.db.wasFoundAsLastVerified());
+        if (changedAfterOpening)
+            testing_support::damagePage(path, leaves[leaves.size() / 2]);
+        main->show();
+        if (changedAfterOpening) {
+            ASSERT_TRUE(waitFor([&] { return env.session.db.isDamaged(); }));
+            EXPECT_TRUE(waitFor([&] {
+                return env.dialogs.messageTexts().contains(transfers::BudgetWatch::damageNotice(path));
+            }));
+        } else {
+            ASSERT_TRUE(waitFor([&] { return !main->isCheckingBudget(); }));
+            EXPECT_FALSE(env.session.db.isDamaged()) << "no check ran";
+        }
+    }
 }
