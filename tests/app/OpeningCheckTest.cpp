@@ -16,6 +16,9 @@
 #include "transfers/BudgetWatch.h"
 
 #include <QPointer>
+#include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -157,88 +160,78 @@ TEST(OpeningCheck, WindowsOpenForReadingUntilTheBudgetCanBeWritten)
 // the full check back, which finds the damage before anything is written.
 TEST(OpeningCheck, ABudgetLeftAsVerifiedOpensWithoutACheckUntilAnotherToolChangesIt)
 {
-    AppEnvironment env;
-    env.session.checkAtOpeningUpTo = 0; // every full check behind the window, as for a large budget
-    const QString path = budgetOnDisk(env, QStringLiteral("budget.bgd"), false);
-    {
+    QTemporaryDir files;
+    QString path;
+    // Each session is a run of the program of its own, with an application
+    // directory of its own: the record the budget carries is all it knows.
+    const auto session = [&](const std::function<void(AppEnvironment&, app::MDIForm1&)>& work) {
+        AppEnvironment env;
+        env.session.checkAtOpeningUpTo = 0; // every full check behind the window, as for a large budget
+        if (path.isEmpty()) {
+            path = env.makeBudget(files.filePath(QStringLiteral("budget.bgd")));
+            budget::openBudget(path).exec("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food')");
+            testing_support::addManyExpenses(path, 300);
+        }
         const std::unique_ptr<app::MDIForm1> main = app_testing::openThroughFileMenu(env, path);
         ASSERT_TRUE(main);
+        ASSERT_TRUE(env.session.hasBudget());
+        work(env, *main);
+        main->close();
+    };
+    session([&](AppEnvironment& env, app::MDIForm1&) {
         ASSERT_TRUE(waitFor([&] { return !env.session.db.isBeingChecked(); }));
         env.session.db.exec("INSERT INTO Mode VALUES ('Card')");
-        main->close();
-    }
+    });
     EXPECT_TRUE(budget::isAsLastVerified(path)) << "recorded after the check and the session's own saves";
 
     for (const char* mode : {"Cheque", "Transfer"}) {
-        const std::unique_ptr<app::MDIForm1> main = app_testing::openThroughFileMenu(env, path);
-        ASSERT_TRUE(main);
-        EXPECT_FALSE(env.session.db.isBeingChecked());
-        EXPECT_FALSE(env.session.db.isReadOnly());
-        EXPECT_TRUE(env.session.db.wasFoundAsLastVerified()) << "nothing left to check";
-        env.session.db.prepare("INSERT INTO Mode VALUES (?1)").bind(1, mode).run();
-        main->close();
+        session([&](AppEnvironment& env, app::MDIForm1&) {
+            EXPECT_FALSE(env.session.db.isBeingChecked());
+            EXPECT_FALSE(env.session.db.isReadOnly());
+            EXPECT_TRUE(env.session.db.wasFoundAsLastVerified()) << "nothing left to check";
+            env.session.db.prepare("INSERT INTO Mode VALUES (?1)").bind(1, mode).run();
+        });
         EXPECT_TRUE(budget::isAsLastVerified(path)) << mode;
     }
 
-    {
-        const std::unique_ptr<app::MDIForm1> main = app_testing::openThroughFileMenu(env, path);
-        ASSERT_TRUE(main);
+    session([&](AppEnvironment& env, app::MDIForm1&) {
+        EXPECT_TRUE(env.session.db.wasFoundAsLastVerified());
         // Another tool, while the budget is open.
         budget::openConnection(path, budget::FileAccess::ReadWrite).exec("INSERT INTO Password VALUES ('secret')");
-        main->close();
-    }
+    });
     EXPECT_FALSE(budget::isAsLastVerified(path));
-    EXPECT_FALSE(app::verifiedBudgets().holds(path));
-    {
-        const std::unique_ptr<app::MDIForm1> main = app_testing::openThroughFileMenu(env, path);
-        ASSERT_TRUE(main);
+    session([&](AppEnvironment& env, app::MDIForm1&) {
         EXPECT_TRUE(env.session.db.isBeingChecked());
         ASSERT_TRUE(waitFor([&] { return !env.session.db.isBeingChecked(); }));
-        main->close();
-    }
+    });
     ASSERT_TRUE(budget::isAsLastVerified(path));
 
     testing_support::desynchroniseIndex(path); // another tool, between two sessions
     const QByteArray changed = fileBytes(path);
-    {
-        const std::unique_ptr<app::MDIForm1> main = app_testing::openThroughFileMenu(env, path);
-        ASSERT_TRUE(main);
+    session([&](AppEnvironment& env, app::MDIForm1&) {
         EXPECT_TRUE(env.session.db.isBeingChecked());
         ASSERT_TRUE(waitFor([&] { return env.session.db.isDamaged(); }));
-        main->close();
-    }
+    });
     EXPECT_EQ(fileBytes(path), changed);
 }
 
-// A budget found as this program last verified it gets no check behind the
-// window (so damage recorded as verified goes unseen), unless the file
-// changed since its opening: then the check runs and finds the damage.
-TEST(OpeningCheck, ABudgetFoundAsLastVerifiedIsCheckedBehindTheWindowOnlyWhenItChangedSinceItsOpening)
+// A budget found as this program last verified it, but changed since its
+// opening (by another tool, before the window is up), is checked behind
+// the window, and the check finds the damage.
+TEST(OpeningCheck, ABudgetFoundAsLastVerifiedIsCheckedBehindTheWindowWhenItChangedSinceItsOpening)
 {
-    for (const bool changedAfterOpening : {false, true}) {
-        SCOPED_TRACE(changedAfterOpening ? "damaged after its opening" : "damaged and recorded as verified");
-        AppEnvironment env;
-        const QString path = budgetOnDisk(env, QStringLiteral("budget.bgd"), false);
-        const std::vector<int> leaves = testing_support::leafPagesOf(path, QStringLiteral("Dépenses"));
-        ASSERT_GE(leaves.size(), 3u);
-        if (!changedAfterOpening)
-            testing_support::damagePage(path, leaves[leaves.size() / 2]);
-        ASSERT_TRUE(budget::recordVerifiedState(path));
+    AppEnvironment env;
+    const QString path = budgetOnDisk(env, QStringLiteral("budget.bgd"), false);
+    const std::vector<int> leaves = testing_support::leafPagesOf(path, QStringLiteral("Dépenses"));
+    ASSERT_GE(leaves.size(), 3u);
+    ASSERT_TRUE(budget::recordVerifiedState(path));
 
-        auto main = env.makeMainWindow();
-        ASSERT_TRUE(main->openBudgetFile(path)); // opening reads no page in the middle of the expenses
-        EXPECT_TRUE(env.session.db.wasFoundAsLastVerified());
-        if (changedAfterOpening)
-            testing_support::damagePage(path, leaves[leaves.size() / 2]);
-        main->show();
-        if (changedAfterOpening) {
-            ASSERT_TRUE(waitFor([&] { return env.session.db.isDamaged(); }));
-            EXPECT_TRUE(waitFor([&] {
-                return env.dialogs.messageTexts().contains(transfers::BudgetWatch::damageNotice(path));
-            }));
-        } else {
-            ASSERT_TRUE(waitFor([&] { return !main->isCheckingBudget(); }));
-            EXPECT_FALSE(env.session.db.isDamaged()) << "no check ran";
-        }
-    }
+    auto main = env.makeMainWindow();
+    ASSERT_TRUE(main->openBudgetFile(path)); // opening reads no page in the middle of the expenses
+    EXPECT_TRUE(env.session.db.wasFoundAsLastVerified());
+    testing_support::damagePage(path, leaves[leaves.size() / 2]);
+    main->show();
+    ASSERT_TRUE(waitFor([&] { return env.session.db.isDamaged(); }));
+    EXPECT_TRUE(waitFor(
+        [&] { return env.dialogs.messageTexts().contains(transfers::BudgetWatch::damageNotice(path)); }));
 }
