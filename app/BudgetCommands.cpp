@@ -5,6 +5,7 @@
 #include "budget/BudgetLock.h"
 #include "budget/Dates.h"
 #include "budget/Planning.h"
+#include "budget/VerifiedState.h"
 #include "platform/Session.h"
 #include "platform/Services.h"
 
@@ -52,11 +53,13 @@ QString becomeCurrent(platform::Session& s, const QString& fullPath, std::option
         }
     }
 
-    const QString previous =
-        s.hasBudget() && !s.db.isDamaged() && !s.db.isBeingChecked() ? s.db.fileName() : QString();
+    ClosingBudget previous = closingBudget(s);
+    // The same file opened again is open on the new connection: its record
+    // waits for that one to close.
+    if (!lock)
+        previous.recordInFile = false;
     s.db = std::move(db); // the previous budget is closed here, not compacted
-    if (!previous.isEmpty())
-        rememberVerified(previous);
+    rememberVerified(previous);
     if (lock)
         s.lock = std::move(*lock); // and its lock released after it
     s.budgetPath = fullPath;
@@ -72,9 +75,21 @@ budget::VerifiedBudgets verifiedBudgets()
     return budget::VerifiedBudgets(QDir(platform::applicationDirectory()).filePath(QStringLiteral("VerifiedBudgets")));
 }
 
-void rememberVerified(const QString& budgetFile)
+ClosingBudget closingBudget(const platform::Session& s)
 {
-    verifiedBudgets().remember(budget::resolvedBudgetPath(budgetFile));
+    if (!s.hasBudget() || s.db.isDamaged() || s.db.isBeingChecked() || s.db.changedSinceVerified())
+        return {};
+    return {s.db.fileName(), !s.db.isReadOnly()};
+}
+
+void rememberVerified(const ClosingBudget& closed)
+{
+    if (closed.file.isEmpty())
+        return;
+    const QString file = budget::resolvedBudgetPath(closed.file);
+    if (closed.recordInFile)
+        budget::recordVerifiedState(file);
+    verifiedBudgets().remember(file);
 }
 
 QString openBudgetSession(platform::Session& s, const QString& path)

@@ -24,15 +24,26 @@ namespace app {
 // damaged opens read-only and marked damaged, without follow-up rows; one
 // too large to check at once (session.checkAtOpeningUpTo) opens read-only,
 // being checked, and gets them once transfers::BudgetWatch has checked it.
-// The previous budget, closed sound, is remembered as verified.
+// The previous budget, closed as verified, is remembered so (rememberVerified).
 // Returns what the person is to be told (a journal moved aside), or empty.
 QString openBudgetSession(platform::Session& session, const QString& path);
 
 // The record of the budgets this program verified and closed cleanly, in
 // the application directory.
 budget::VerifiedBudgets verifiedBudgets();
-// Remembers the budget file, just closed sound, as verified.
-void rememberVerified(const QString& budgetFile);
+// The budget the session is about to close, as its next opening is to
+// know it: its file when it is still as verified (neither damaged, nor
+// still being checked, nor committed into by another connection since it
+// was verified: its next opening then checks it in full), and whether the
+// file's own record can be written (it is writable).
+struct ClosingBudget {
+    QString file;
+    bool recordInFile = false;
+};
+ClosingBudget closingBudget(const platform::Session& session);
+// Remembers the budget, just closed, as verified: in verifiedBudgets(),
+// and in the file's own record (budget::recordVerifiedState) when it can.
+void rememberVerified(const ClosingBudget& closed);
 
 // True when `path` names the file of the budget that is open now.
 bool isCurrentBudgetFile(const platform::Session& session, const QString& path);

@@ -288,6 +288,8 @@ void MDIForm1::showOpenBudgetTools()
     syncFieldChecks();
 }
 
+bool MDIForm1::isCheckingBudget() const { return watch_ && watch_->isChecking(); }
+
 transfers::BudgetWatch& MDIForm1::budgetWatch()
 {
     if (!watch_) {
@@ -487,9 +489,7 @@ void MDIForm1::exitSequence()
             watch_->stop(); // the check reads the file that compaction replaces
         // A budget found damaged is never compacted (CompactBudget leaves
         // it) nor remembered as verified: its next opening checks it in full.
-        const QString closedSound = session_.hasBudget() && !session_.db.isDamaged() && !session_.db.isBeingChecked()
-                                        ? session_.db.fileName()
-                                        : QString();
+        const ClosingBudget closing = closingBudget(session_);
         try {
             budget::CompactBudget(session_.db, session_.budgetPath,
                                   QDir(platform::applicationDirectory()).filePath(QStringLiteral("n_budget.mbd")),
@@ -498,8 +498,7 @@ void MDIForm1::exitSequence()
             // The budget file stays as it was.
         }
         session_.db.close();
-        if (!closedSound.isEmpty())
-            rememberVerified(closedSound);
+        rememberVerified(closing);
     }
     platform::help().close();
     if (quit_)

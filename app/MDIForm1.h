@@ -100,6 +100,8 @@ public:
     QMdiArea* mdiArea() const { return mdiArea_; }
     MainToolbar& toolbar() const { return *toolbar_; }
     HelpBrowser& helpBrowser() { return help_; }
+    // True while the open budget's check runs, or waits to run, behind the window.
+    bool isCheckingBudget() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

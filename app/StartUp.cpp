@@ -48,11 +48,14 @@ void StartUp(MDIForm1& main, const QString& budgetFile)
         main.openBudgetAtStartUp(lastFile);
 }
 
-void quitWhenReady(const QWidget& splash)
+void quitWhenReady(const QWidget& splash, const MDIForm1& main, bool untilIdle)
 {
-    QTimer::singleShot(0, &splash, [&splash] {
-        if (splash.isVisible())
-            quitWhenReady(splash);
+    // A check runs on a thread of its own: looked at every few
+    // milliseconds, so that waiting takes no core from it.
+    const int pollMs = splash.isVisible() || !untilIdle ? 0 : 5;
+    QTimer::singleShot(pollMs, &splash, [&splash, &main, untilIdle] {
+        if (splash.isVisible() || (untilIdle && main.isCheckingBudget()))
+            quitWhenReady(splash, main, untilIdle);
         else
             QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     });

@@ -20,7 +20,8 @@ void StartUp(MDIForm1& main, const QString& budgetFile = {});
 void openCommandLineBudget(MDIForm1& main, const QString& budgetFile);
 
 // For the start-up benchmark: ends the program, without the exit sequence,
-// once the splash has gone and the first events after it are handled.
-void quitWhenReady(const QWidget& splash);
+// once the splash has gone and the first events after it are handled; with
+// `untilIdle`, only once the budget's check behind the window has ended too.
+void quitWhenReady(const QWidget& splash, const MDIForm1& main, bool untilIdle);
 
 } // namespace app

@@ -61,6 +61,7 @@ int main(int argc, char** argv)
     intro.Load(commandLine.budgetFile);
     intro.start();
     if (qEnvironmentVariableIsSet("BUDGORA_BENCH_QUIT_WHEN_READY"))
-        app::quitWhenReady(intro);
+        app::quitWhenReady(intro, mainWindow,
+                           qEnvironmentVariable("BUDGORA_BENCH_QUIT_WHEN_READY") == QLatin1String("idle"));
     return QApplication::exec();
 }

@@ -6,6 +6,7 @@
 #include "budget/Schema.h"
 #include "budget/SchemaChecks.h"
 #include "budget/UndoJournal.h"
+#include "budget/VerifiedState.h"
 
 #include <QDir>
 #include <QFile>
@@ -508,13 +509,12 @@ int checkOnReadOnlyConnection(const QString& target, const BudgetFormat& format)
 
 } // namespace
 
-Database openBudget(const QString& path, const BudgetFormat& format)
-{
-    return openBudget(path, VerifiedBudgets(), nullptr, -1, format);
-}
+namespace {
 
-Database openBudget(const QString& path, const VerifiedBudgets& verified, OpeningNotes* notes,
-                    qint64 checkInFullUpTo, const BudgetFormat& format)
+// openBudget; `trustOwnRecord` lets the file's own record of its last
+// verified state spare the full check.
+Database openUntrustedBudget(const QString& path, const VerifiedBudgets& verified, OpeningNotes* notes,
+                             qint64 checkInFullUpTo, const BudgetFormat& format, bool trustOwnRecord)
 {
     OpeningNotes ownNotes;
     OpeningNotes& said = notes ? *notes : ownNotes;
@@ -525,12 +525,17 @@ Database openBudget(const QString& path, const VerifiedBudgets& verified, Openin
     const JournalKind journal = inspectJournal(target);
     // A file with a journal beside it was changed outside what this
     // program closed cleanly: it gets the full check.
-    const bool checkInFull = journal != JournalKind::None || !verified.holds(target);
+    const bool heldByOutsideRecord = journal == JournalKind::None && verified.holds(target);
     if (journal == JournalKind::Hot) {
         said.notice = rollBackHotJournal(target, format);
         requireSqliteFile(target);
     }
     checkOnReadOnlyConnection(target, format);
+    // The file's own record, read once the file has passed the checks of
+    // opening: as this program last verified and left it, it needs no
+    // check at all.
+    const bool asLastVerified = trustOwnRecord && journal == JournalKind::None && isAsLastVerified(target, format);
+    const bool checkInFull = !asLastVerified && !heldByOutsideRecord;
     said.checkedInFull = checkInFull;
     if (checkInFull && checkInFullUpTo >= 0 && QFileInfo(target).size() > checkInFullUpTo) {
         // Too large to check now: shown for reading while the full check
@@ -553,7 +558,22 @@ Database openBudget(const QString& path, const VerifiedBudgets& verified, Openin
             return damaged;
         }
     }
-    return openCheckedBudget(target, format);
+    Database db = openCheckedBudget(target, format);
+    db.noteVerified(asLastVerified);
+    return db;
+}
+
+} // namespace
+
+Database openBudget(const QString& path, const BudgetFormat& format)
+{
+    return openUntrustedBudget(path, VerifiedBudgets(), nullptr, -1, format, false);
+}
+
+Database openBudget(const QString& path, const VerifiedBudgets& verified, OpeningNotes* notes,
+                    qint64 checkInFullUpTo, const BudgetFormat& format)
+{
+    return openUntrustedBudget(path, verified, notes, checkInFullUpTo, format, true);
 }
 
 Database openCheckedBudget(const QString& path, const BudgetFormat& format)
@@ -584,6 +604,7 @@ Database openCheckedBudget(const QString& path, const BudgetFormat& format)
         }
         attachUndoJournal(db);
     }
+    db.noteVerified(false);
     return db;
 }
 

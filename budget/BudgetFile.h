@@ -78,7 +78,8 @@ struct OpeningNotes {
 // changed.
 //
 // Then the full integrity check (indexes against their tables included)
-// runs, unless `verified` holds the file as this program left it. A budget
+// runs, unless the file's own record (isAsLastVerified) or `verified`
+// holds the file as this program left it. A budget
 // that fails it opens read-only and marked damaged (notes->damage says
 // what was found): nothing is ever written to it.
 //
@@ -106,7 +107,8 @@ Database openBudget(const QString& path, const VerifiedBudgets& verified, Openin
 // of opening again, then the connection that writes, the removal of an
 // ignorable journal and the upgrade of an older format.
 Database openCheckedBudget(const QString& path, const BudgetFormat& format = BudgetFormat::current());
-// The same with no record of verified budgets: always the full check.
+// The same with no record of verified budgets, the file's own ignored:
+// always the full check.
 Database openBudget(const QString& path, const BudgetFormat& format = BudgetFormat::current());
 
 // What lies at the name of a budget's journal (PATH-journal).

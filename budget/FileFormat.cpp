@@ -4,6 +4,7 @@
 #include "budget/Connection.h"
 #include "budget/Schema.h"
 #include "budget/UndoJournal.h"
+#include "budget/VerifiedState.h"
 
 #include <sqlite3.h>
 
@@ -114,7 +115,8 @@ BudgetFormat::BudgetFormat(std::vector<UpgradeStep> steps) : steps_(std::move(st
 const BudgetFormat& BudgetFormat::current()
 {
     static const BudgetFormat format(
-        {{1, undoJournalStatements()}, {2, bankImportTableStatements()}, {3, undoInlineStepStatements()}});
+        {{1, undoJournalStatements()}, {2, bankImportTableStatements()}, {3, undoInlineStepStatements()},
+         {4, verifiedStateStatements()}});
     return format;
 }
 

@@ -72,6 +72,9 @@ struct Database::Watch {
     Changes pending;
 
     std::unique_ptr<UndoRecorder> recorder;
+    // The connection's data version when the file was noted verified.
+    std::optional<qint64> verifiedDataVersion;
+    bool foundAsLastVerified = false;
     AuthorizerCheck check;
     // The row count of the command's last write, kept across the writes of
     // its undo step and the commit, until the next statement steps.
@@ -198,6 +201,43 @@ ChangeNotifier& Database::notices() const
     if (!notices_)
         notices_ = std::make_unique<ChangeNotifier>();
     return *notices_;
+}
+
+namespace {
+
+// Moves on when another connection commits into the file, never for this
+// connection's own commits.
+qint64 dataVersion(const Database& db)
+{
+    Statement version = db.prepare(QStringLiteral("PRAGMA data_version"));
+    version.next();
+    return version.integer(0);
+}
+
+} // namespace
+
+void Database::noteVerified(bool asLastVerified)
+{
+    if (!watch_)
+        return;
+    watch_->verifiedDataVersion = dataVersion(*this);
+    watch_->foundAsLastVerified = asLastVerified;
+}
+
+bool Database::wasFoundAsLastVerified() const
+{
+    return watch_ && watch_->verifiedDataVersion && watch_->foundAsLastVerified;
+}
+
+bool Database::changedSinceVerified() const
+{
+    if (!watch_ || !watch_->verifiedDataVersion)
+        return true;
+    try {
+        return dataVersion(*this) != *watch_->verifiedDataVersion;
+    } catch (const DbError&) {
+        return true;
+    }
 }
 
 void Database::replaceWith(Database&& other)

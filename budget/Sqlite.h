@@ -113,6 +113,17 @@ public:
     // window), the budget is open read-only: a refused write says so.
     void setBeingChecked(bool checking) { beingChecked_ = checking; }
     bool isBeingChecked() const { return beingChecked_; }
+    // The checks of opening found the file sound (its full check, or a
+    // record that it is as this program verified it); `asLastVerified`
+    // when the file's own record said it is as this program last verified
+    // and left it (VerifiedState.h), which spares it the check behind the
+    // window too. Called once the connection that writes is open.
+    void noteVerified(bool asLastVerified);
+    bool wasFoundAsLastVerified() const;
+    // True when another connection committed into the file since
+    // noteVerified() (this connection's own commits do not count), or when
+    // the file was never noted verified.
+    bool changedSinceVerified() const;
     // True when the person is told of this failure by the damage notice:
     // this call marked it damaged and called the damage observer, or the
     // notice of an earlier call is still to be shown (`noticePending`).

@@ -3,6 +3,7 @@
 #include "budget/BudgetFile.h"
 #include "budget/Dates.h"
 #include "budget/Planning.h"
+#include "budget/VerifiedState.h"
 #include "platform/Session.h"
 #include "platform/Services.h"
 #include "platform/UserDialogs.h"
@@ -103,7 +104,7 @@ void BudgetWatch::budgetOpened()
     if (db.isBeingChecked()) {
         if (!session_.lock.problem().isEmpty())
             tell(lockNotice(db.fileName(), session_.lock.problem()));
-        QTimer::singleShot(0, this, [this, generation] { startCheck(generation); });
+        scheduleCheck(generation, 0);
         return;
     }
     if (db.isReadOnly())
@@ -111,7 +112,7 @@ void BudgetWatch::budgetOpened()
     else if (!session_.lock.problem().isEmpty())
         tell(lockNotice(db.fileName(), session_.lock.problem()));
     if (window_.isVisible())
-        QTimer::singleShot(0, this, [this, generation] { startCheck(generation); });
+        scheduleCheck(generation, 0);
     else
         startWhenShown_ = true;
 }
@@ -124,12 +125,28 @@ void BudgetWatch::stop()
         thread_.join();
     check_.reset();
     startWhenShown_ = false;
+    checkScheduled_ = false;
     ++generation_; // results and retries of the check that ran are dropped
+}
+
+void BudgetWatch::scheduleCheck(unsigned generation, int delayMs)
+{
+    checkScheduled_ = true;
+    QTimer::singleShot(delayMs, this, [this, generation] {
+        if (generation != generation_)
+            return;
+        checkScheduled_ = false;
+        startCheck(generation);
+    });
 }
 
 void BudgetWatch::startCheck(unsigned generation)
 {
     if (generation != generation_ || thread_.joinable() || !session_.hasBudget() || session_.db.isDamaged())
+        return;
+    // Found as this program last verified and left it, and so still: there
+    // is nothing to check. A file changed since its opening is checked.
+    if (session_.db.wasFoundAsLastVerified() && budget::isAsLastVerified(session_.db.fileName()))
         return;
     check_ = std::make_shared<budget::IntegrityCheck>(session_.db.fileName(),
                                                       session_.db.isBeingChecked() ? budget::IntegrityCheck::Depth::Full
@@ -157,7 +174,7 @@ void BudgetWatch::checkFinished(unsigned generation, const budget::IntegrityRepo
         session_.db.markDamaged();
         break;
     case budget::IntegrityVerdict::Interrupted:
-        QTimer::singleShot(RetryAfterMs, this, [this, generation] { startCheck(generation); });
+        scheduleCheck(generation, RetryAfterMs);
         break;
     case budget::IntegrityVerdict::Sound:
         if (wasBeingChecked)
@@ -225,7 +242,7 @@ bool BudgetWatch::eventFilter(QObject* watched, QEvent* event)
     if (watched == &window_ && event->type() == QEvent::Show) {
         if (startWhenShown_) {
             startWhenShown_ = false;
-            QTimer::singleShot(0, this, [this, generation = generation_] { startCheck(generation); });
+            scheduleCheck(generation_, 0);
         }
         if (!notices_.isEmpty())
             QTimer::singleShot(0, this, &BudgetWatch::showNotices);

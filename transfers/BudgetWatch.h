@@ -30,7 +30,9 @@ namespace transfers {
 // it passes, the budget is opened for writing (budget::openCheckedBudget)
 // in place of the read-only one, the current month gets its follow-up
 // rows and budgetVerified() is emitted. One that fails stays read-only,
-// marked damaged, with the damage notice.
+// marked damaged, with the damage notice. A budget found at opening as
+// this program last verified and left it (Database::wasFoundAsLastVerified)
+// gets no check behind the window while the file is still so.
 class BudgetWatch : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +44,8 @@ public:
     // Ends a running check and waits for its thread; the budget file may
     // then be replaced or closed.
     void stop();
+    // True while a check runs or waits to run behind the window.
+    bool isChecking() const { return thread_.joinable() || startWhenShown_ || checkScheduled_; }
     // Shows `text` over the window as soon as it can (title "Information").
     void tell(const QString& text);
 
@@ -59,6 +63,7 @@ protected:
 private:
     void watchForDamage();
     void becomeWritable();
+    void scheduleCheck(unsigned generation, int delayMs);
     void startCheck(unsigned generation);
     void checkFinished(unsigned generation, const budget::IntegrityReport& report);
     void showNotices();
@@ -69,6 +74,7 @@ private:
     std::thread thread_;
     unsigned generation_ = 0; // a new one for every budget and every stop
     bool startWhenShown_ = false;
+    bool checkScheduled_ = false;
     bool noticesScheduled_ = false;
     QStringList notices_;
 };

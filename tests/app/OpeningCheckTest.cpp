@@ -7,6 +7,8 @@
 
 #include "app/BudgetCommands.h"
 #include "app/Options.h"
+#include "budget/Connection.h"
+#include "budget/VerifiedState.h"
 #include "expenses/Install.h"
 #include "income/Install.h"
 #include "planning/Install.h"
@@ -14,6 +16,9 @@
 #include "transfers/BudgetWatch.h"
 
 #include <QPointer>
+#include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -147,4 +152,86 @@ TEST(OpeningCheck, WindowsOpenForReadingUntilTheBudgetCanBeWritten)
         }
     }
     EXPECT_EQ(env.dialogs.messageTexts(), QStringList());
+}
+
+// A budget this program verified and left carries the record of it: the
+// next opening skips every check, the program's own saves keep the record
+// good, and a commit of another tool while it is open (or closed) brings
+// the full check back, which finds the damage before anything is written.
+TEST(OpeningCheck, ABudgetLeftAsVerifiedOpensWithoutACheckUntilAnotherToolChangesIt)
+{
+    QTemporaryDir files;
+    QString path;
+    // Each session is a run of the program of its own, with an application
+    // directory of its own: the record the budget carries is all it knows.
+    const auto session = [&](const std::function<void(AppEnvironment&, app::MDIForm1&)>& work) {
+        AppEnvironment env;
+        env.session.checkAtOpeningUpTo = 0; // every full check behind the window, as for a large budget
+        if (path.isEmpty()) {
+            path = env.makeBudget(files.filePath(QStringLiteral("budget.bgd")));
+            budget::openBudget(path).exec("INSERT INTO \"Type de dépenses\" (\"Type dépenses\") VALUES ('Food')");
+            testing_support::addManyExpenses(path, 300);
+        }
+        const std::unique_ptr<app::MDIForm1> main = app_testing::openThroughFileMenu(env, path);
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(env.session.hasBudget());
+        work(env, *main);
+        main->close();
+    };
+    session([&](AppEnvironment& env, app::MDIForm1&) {
+        ASSERT_TRUE(waitFor([&] { return !env.session.db.isBeingChecked(); }));
+        env.session.db.exec("INSERT INTO Mode VALUES ('Card')");
+    });
+    EXPECT_TRUE(budget::isAsLastVerified(path)) << "recorded after the check and the session's own saves";
+
+    for (const char* mode : {"Cheque", "Transfer"}) {
+        session([&](AppEnvironment& env, app::MDIForm1&) {
+            EXPECT_FALSE(env.session.db.isBeingChecked());
+            EXPECT_FALSE(env.session.db.isReadOnly());
+            EXPECT_TRUE(env.session.db.wasFoundAsLastVerified()) << "nothing left to check";
+            env.session.db.prepare("INSERT INTO Mode VALUES (?1)").bind(1, mode).run();
+        });
+        EXPECT_TRUE(budget::isAsLastVerified(path)) << mode;
+    }
+
+    session([&](AppEnvironment& env, app::MDIForm1&) {
+        EXPECT_TRUE(env.session.db.wasFoundAsLastVerified());
+        // Another tool, while the budget is open.
+        budget::openConnection(path, budget::FileAccess::ReadWrite).exec("INSERT INTO Password VALUES ('secret')");
+    });
+    EXPECT_FALSE(budget::isAsLastVerified(path));
+    session([&](AppEnvironment& env, app::MDIForm1&) {
+        EXPECT_TRUE(env.session.db.isBeingChecked());
+        ASSERT_TRUE(waitFor([&] { return !env.session.db.isBeingChecked(); }));
+    });
+    ASSERT_TRUE(budget::isAsLastVerified(path));
+
+    testing_support::desynchroniseIndex(path); // another tool, between two sessions
+    const QByteArray changed = fileBytes(path);
+    session([&](AppEnvironment& env, app::MDIForm1&) {
+        EXPECT_TRUE(env.session.db.isBeingChecked());
+        ASSERT_TRUE(waitFor([&] { return env.session.db.isDamaged(); }));
+    });
+    EXPECT_EQ(fileBytes(path), changed);
+}
+
+// A budget found as this program last verified it, but changed since its
+// opening (by another tool, before the window is up), is checked behind
+// the window, and the check finds the damage.
+TEST(OpeningCheck, ABudgetFoundAsLastVerifiedIsCheckedBehindTheWindowWhenItChangedSinceItsOpening)
+{
+    AppEnvironment env;
+    const QString path = budgetOnDisk(env, QStringLiteral("budget.bgd"), false);
+    const std::vector<int> leaves = testing_support::leafPagesOf(path, QStringLiteral("Dépenses"));
+    ASSERT_GE(leaves.size(), 3u);
+    ASSERT_TRUE(budget::recordVerifiedState(path));
+
+    auto main = env.makeMainWindow();
+    ASSERT_TRUE(main->openBudgetFile(path)); // opening reads no page in the middle of the expenses
+    EXPECT_TRUE(env.session.db.wasFoundAsLastVerified());
+    testing_support::damagePage(path, leaves[leaves.size() / 2]);
+    main->show();
+    ASSERT_TRUE(waitFor([&] { return env.session.db.isDamaged(); }));
+    EXPECT_TRUE(waitFor(
+        [&] { return env.dialogs.messageTexts().contains(transfers::BudgetWatch::damageNotice(path)); }));
 }

@@ -100,8 +100,8 @@ TEST_F(FileFormatTest, AFileOfTheSixTablesAloneIsVersionZeroAndOpensAsItIs)
     EXPECT_EQ(formatVersion(openBudgetForReading(file)), shipped);
 
     EXPECT_EQ(formatVersion(createBudget(path("new.bgd"))), shipped);
-    EXPECT_EQ(shipped, 3) << "version 1: the undo journal; version 2: the bank-statement imports; version 3: the undo "
-                             "steps' own data";
+    EXPECT_EQ(shipped, 4) << "version 1: the undo journal; version 2: the bank-statement imports; version 3: the undo "
+                             "steps' own data; version 4: the record of the last verified state";
 }
 
 TEST_F(FileFormatTest, AStepRunsOnceWhenAWritableBudgetIsOpenedAndLeavesTheSixTablesAlone)
