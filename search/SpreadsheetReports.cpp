@@ -115,13 +115,9 @@ void writeSpreadsheetReport(platform::Workbook& book, const ReportRequest& reque
         widths.fit(j, headings.back(), DefaultSize * HeadingScale);
     }
 
-    budget::ExpenseReader reader(*request.db);
     budget::Money total;
     int row = HeadingRow;
-    for (const qint64 rowid : *request.rowids) {
-        const std::optional<budget::FoundExpense> expense = reader.read(rowid);
-        if (!expense)
-            continue;
+    forEachReportedExpense(request, [&](const budget::FoundExpense& expense) {
         ++row;
         for (std::size_t j = 0; j < fields.size(); ++j) {
             const int column = int(j);
@@ -133,38 +129,38 @@ void writeSpreadsheetReport(platform::Workbook& book, const ReportRequest& reque
             };
             switch (fields[j].field) {
             case ReportField::Category:
-                writeOptional(expense->category);
+                writeOptional(expense.category);
                 break;
             case ReportField::PurchaseDate:
-                if (!expense->purchaseDate.isValid())
+                if (!expense.purchaseDate.isValid())
                     break;
-                if (dateFormat && platform::Workbook::holdsDate(expense->purchaseDate))
-                    book.writeDate(row, column, expense->purchaseDate, date);
+                if (dateFormat && platform::Workbook::holdsDate(expense.purchaseDate))
+                    book.writeDate(row, column, expense.purchaseDate, date);
                 else
-                    book.writeText(row, column, budget::formatDate(expense->purchaseDate, request.dateFormat), text);
+                    book.writeText(row, column, budget::formatDate(expense.purchaseDate, request.dateFormat), text);
                 // Shown in the date format either way.
-                widths.fit(j, budget::formatDate(expense->purchaseDate, request.dateFormat), DataSize);
+                widths.fit(j, budget::formatDate(expense.purchaseDate, request.dateFormat), DataSize);
                 break;
             case ReportField::Amount:
-                book.writeNumber(row, column, expense->amount.toDouble(), money);
-                widths.fit(j, expense->amount.toDisplayText(separator), DataSize);
+                book.writeNumber(row, column, expense.amount.toDouble(), money);
+                widths.fit(j, expense.amount.toDisplayText(separator), DataSize);
                 break;
             case ReportField::Mode:
-                writeOptional(expense->mode);
+                writeOptional(expense.mode);
                 break;
             case ReportField::Store:
-                writeOptional(expense->store);
+                writeOptional(expense.store);
                 break;
             case ReportField::City:
-                writeOptional(expense->city);
+                writeOptional(expense.city);
                 break;
             case ReportField::Description:
-                writeOptional(expense->description);
+                writeOptional(expense.description);
                 break;
             }
         }
-        total += expense->amount;
-    }
+        total += expense.amount;
+    });
     if (row == HeadingRow) {
         widths.apply(book);
         return; // no expense left: the headings alone
