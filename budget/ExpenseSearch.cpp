@@ -392,7 +392,8 @@ void readFoundExpenses(const Database& db, const ExpenseQuery& query,
 }
 
 ExpenseReader::ExpenseReader(const Database& db)
-    : statement_(db.prepare(QStringLiteral("SELECT %1 FROM \"Dépenses\" WHERE rowid = ?1").arg(QString::fromUtf8(ExpenseFields))))
+    : statement_(db.prepare(
+          QStringLiteral("SELECT %1 FROM \"Dépenses\" WHERE rowid = ?1").arg(QString::fromUtf8(ExpenseFields))))
 {
 }
 

@@ -200,8 +200,10 @@ TEST_F(ReportsTest, AReportOverASearchHoldsTheListedRowsWhateverChangedUnderThem
         const char* change;
         const char* sql;
     } changes[] = {
-        {"an expense found first added", "INSERT INTO \"Dépenses\" VALUES ('New', '2026-03-03', 1, 'Cash', NULL, NULL, NULL)"},
-        {"a listed amount changed, which moves it", "UPDATE \"Dépenses\" SET Montant = 99999999 WHERE Montant = 75000"},
+        {"an expense found first added",
+         "INSERT INTO \"Dépenses\" VALUES ('New', '2026-03-03', 1, 'Cash', NULL, NULL, NULL)"},
+        {"a listed amount changed, which moves it",
+         "UPDATE \"Dépenses\" SET Montant = 99999999 WHERE Montant = 75000"},
         {"a listed expense erased", "DELETE FROM \"Dépenses\" WHERE Montant = 25000"},
     };
     for (const auto& c : changes) {
