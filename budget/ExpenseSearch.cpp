@@ -431,9 +431,81 @@ std::vector<std::vector<Money>> totalsByCategoryAndMode(const Database& db, cons
     return totals;
 }
 
+namespace {
+
+// The fields of an expense, after its rowid, in the order ExpenseReader and
+// readFoundExpenses select them.
+const char* const ExpenseFields = "\"Catégorie\", DateAchat, Montant, ModePaiement, Description, Commerce, Ville";
+
+FoundExpense expenseFrom(const Statement& statement, qint64 rowid, int first)
+{
+    FoundExpense expense;
+    expense.rowid = rowid;
+    expense.category = statement.text(first);
+    expense.purchaseDate = statement.isNull(first + 1) ? QDate() : statement.date(first + 1);
+    expense.amount = statement.money(first + 2);
+    expense.mode = statement.text(first + 3);
+    expense.description = statement.optionalText(first + 4);
+    expense.store = statement.optionalText(first + 5);
+    expense.city = statement.optionalText(first + 6);
+    return expense;
+}
+
+} // namespace
+
+void readFoundExpenses(const Database& db, const ExpenseQuery& query,
+                       const std::function<bool(const FoundExpense&)>& take)
+{
+    const Filter filter = fullFilter(query);
+    const QString direction = query.ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    const QString fields = QString::fromUtf8(ExpenseFields);
+    // As in runExpenseSearch: in date order the rows come by date alone and
+    // each run of equal dates is put in rowid order here.
+    const bool byDate = query.order == ResultOrder::PurchaseDate;
+    Statement statement = db.prepare(
+        byDate ? QStringLiteral("SELECT rowid, %1 FROM \"Dépenses\"%2 ORDER BY DateAchat %3")
+                     .arg(fields, filter.where(), direction)
+               : QStringLiteral("SELECT rowid, %1 FROM \"Dépenses\"%2 ORDER BY %3 %4, rowid %4")
+                     .arg(fields, filter.where(), orderColumn(query.order), direction));
+    filter.bindTo(statement);
+    if (!byDate) {
+        while (statement.next())
+            if (!take(expenseFrom(statement, statement.integer(0), 1)))
+                return;
+        return;
+    }
+    constexpr int DateColumn = 2;
+    std::vector<FoundExpense> run;
+    bool runDateIsNull = false;
+    QByteArray runDate;
+    // Hands the run over in rowid order; false when `take` stopped.
+    const auto handOver = [&run, &query, &take] {
+        std::sort(run.begin(), run.end(), [&query](const FoundExpense& a, const FoundExpense& b) {
+            return query.ascending ? a.rowid < b.rowid : a.rowid > b.rowid;
+        });
+        for (const FoundExpense& expense : run)
+            if (!take(expense))
+                return false;
+        run.clear();
+        return true;
+    };
+    while (statement.next()) {
+        const bool dateIsNull = statement.isNull(DateColumn);
+        const QByteArrayView date = statement.textBytes(DateColumn);
+        if (!run.empty() && (dateIsNull != runDateIsNull || date != runDate) && !handOver())
+            return;
+        if (run.empty()) {
+            runDateIsNull = dateIsNull;
+            runDate = date.toByteArray();
+        }
+        run.push_back(expenseFrom(statement, statement.integer(0), 1));
+    }
+    handOver();
+}
+
 ExpenseReader::ExpenseReader(const Database& db)
-    : statement_(db.prepare(QStringLiteral("SELECT \"Catégorie\", DateAchat, Montant, ModePaiement, Description, "
-                                           "Commerce, Ville FROM \"Dépenses\" WHERE rowid = ?1")))
+    : statement_(db.prepare(
+          QStringLiteral("SELECT %1 FROM \"Dépenses\" WHERE rowid = ?1").arg(QString::fromUtf8(ExpenseFields))))
 {
 }
 
@@ -443,16 +515,7 @@ std::optional<FoundExpense> ExpenseReader::read(qint64 rowid)
     statement_.bind(1, rowid);
     if (!statement_.next())
         return std::nullopt;
-    FoundExpense expense;
-    expense.rowid = rowid;
-    expense.category = statement_.text(0);
-    expense.purchaseDate = statement_.isNull(1) ? QDate() : statement_.date(1);
-    expense.amount = statement_.money(2);
-    expense.mode = statement_.text(3);
-    expense.description = statement_.optionalText(4);
-    expense.store = statement_.optionalText(5);
-    expense.city = statement_.optionalText(6);
-    return expense;
+    return expenseFrom(statement_, rowid, 0);
 }
 
 namespace {

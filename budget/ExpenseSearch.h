@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -93,6 +94,13 @@ struct FoundExpense {
     std::optional<QString> store;
     std::optional<QString> city;
 };
+
+// The expenses `query` finds, whole, in runExpenseSearch's order, read
+// through one statement and handed to `take` as they are read: nothing is
+// kept but, in date order, one run of equal dates (put in rowid order in
+// memory, as the search does). `take` returns false to stop the reading.
+void readFoundExpenses(const Database& db, const ExpenseQuery& query,
+                       const std::function<bool(const FoundExpense&)>& take);
 
 // Reads expenses by rowid through one prepared statement.
 class ExpenseReader {

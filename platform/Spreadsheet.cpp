@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 
 #include <xlsxwriter.h>
 
@@ -12,8 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <map>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -68,8 +69,7 @@ public:
         // through worksheet_write_formula, never from a string's content.
         // It copies the text into its table of strings, each text once: the
         // cells of a long report are not kept twice.
-        const QByteArray bytes = text.toUtf8();
-        check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), bytes.constData(), formatFor(format)),
+        check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), utf8(text), formatFor(format)),
               "A cell cannot be written");
     }
 
@@ -155,14 +155,25 @@ private:
         return texts_.back().constData();
     }
 
+    // `text` in UTF-8, ended by a nul, valid until the next call: a long
+    // report's cells make no text each.
+    const char* utf8(const QString& text)
+    {
+        encoded_.resize(encoder_.requiredSpace(text.size()) + 1);
+        char* end = encoder_.appendToBuffer(encoded_.data(), text);
+        *end = '\0';
+        return encoded_.constData();
+    }
+
     lxw_format* formatFor(const CellFormat& format)
     {
         if (format.fontSize <= 0 && format.numberFormat.isEmpty())
             return nullptr;
+        // A workbook has a few formats: each cell finds its own among them.
+        for (const auto& [key, made] : formats_)
+            if (key.first == format.fontSize && key.second == format.numberFormat)
+                return made;
         const std::pair<double, QString> key{format.fontSize, format.numberFormat};
-        auto found = formats_.find(key);
-        if (found != formats_.end())
-            return found->second;
         lxw_format* made = workbook_add_format(book_);
         if (!made)
             throw SpreadsheetError("A cell format cannot be made.");
@@ -170,7 +181,7 @@ private:
             format_set_font_size(made, format.fontSize);
         if (!format.numberFormat.isEmpty())
             format_set_num_format(made, keep(format.numberFormat.toUtf8()));
-        formats_.emplace(key, made);
+        formats_.emplace_back(key, made);
         return made;
     }
 
@@ -191,7 +202,9 @@ private:
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     std::deque<QByteArray> texts_;
-    std::map<std::pair<double, QString>, lxw_format*> formats_;
+    std::vector<std::pair<std::pair<double, QString>, lxw_format*>> formats_;
+    QByteArray encoded_;
+    QStringEncoder encoder_{QStringEncoder::Utf8};
 };
 
 class XlsxSpreadsheet final : public Spreadsheet {

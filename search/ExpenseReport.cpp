@@ -3,7 +3,10 @@
 #include "budget/Dates.h"
 #include "platform/ReportFile.h"
 
-#include <QTextStream>
+#include <QIODevice>
+#include <QStringEncoder>
+
+#include <charconv>
 
 namespace search {
 
@@ -71,6 +74,27 @@ std::vector<ReportFieldSpec> shownReportFields(const platform::ColumnFlags& flag
     return shown;
 }
 
+void forEachReportedExpense(const ReportRequest& request,
+                            const std::function<void(const budget::FoundExpense&)>& take)
+{
+    const std::vector<qint64>& rowids = *request.rowids;
+    std::size_t next = 0;
+    if (request.query)
+        budget::readFoundExpenses(*request.db, *request.query, [&](const budget::FoundExpense& expense) {
+            if (next == rowids.size() || rowids[next] != expense.rowid)
+                return false;
+            ++next;
+            take(expense);
+            return true;
+        });
+    if (next == rowids.size())
+        return;
+    budget::ExpenseReader reader(*request.db);
+    for (; next < rowids.size(); ++next)
+        if (const std::optional<budget::FoundExpense> expense = reader.read(rowids[next]))
+            take(*expense);
+}
+
 HtmlTableWidths htmlTableWidths(const std::vector<ReportFieldSpec>& fields)
 {
     HtmlTableWidths widths;
@@ -108,6 +132,80 @@ QString escapeHtml(const QString& text)
     return escaped;
 }
 
+namespace {
+
+// The report's page as UTF-8 bytes, gathered in a buffer and handed to the
+// device a block at a time: no text of a row is made twice.
+class PageWriter {
+public:
+    explicit PageWriter(QIODevice& out) : out_(out) { buffer_.reserve(BlockSize + 4096); }
+
+    void bytes(QByteArrayView text)
+    {
+        buffer_.append(text);
+        if (buffer_.size() >= BlockSize)
+            flush();
+    }
+    void line(QByteArrayView text)
+    {
+        buffer_.append(text);
+        bytes("\r\n");
+    }
+    // `&`, `<`, `>` and `"` as HTML entities, as escapeHtml writes them.
+    void escaped(QStringView text)
+    {
+        encoded_.resize(encoder_.requiredSpace(text.size()));
+        const char* const end = encoder_.appendToBuffer(encoded_.data(), text);
+        const char* start = encoded_.constData();
+        for (const char* c = start; c != end; ++c) {
+            const char* entity = nullptr;
+            switch (*c) {
+            case '&': entity = "&amp;"; break;
+            case '<': entity = "&lt;"; break;
+            case '>': entity = "&gt;"; break;
+            case '"': entity = "&quot;"; break;
+            default: continue;
+            }
+            buffer_.append(start, c - start).append(entity);
+            start = c + 1;
+        }
+        buffer_.append(start, end - start);
+    }
+    // The amount as Money::toDisplayText writes it, without making its text.
+    void amount(budget::Money amount, QChar separator)
+    {
+        const std::int64_t cents = amount.roundedToCents().units() / 100;
+        const std::uint64_t magnitude = cents < 0 ? 0 - std::uint64_t(cents) : std::uint64_t(cents);
+        char digits[32];
+        char* end = digits;
+        if (cents < 0)
+            *end++ = '-';
+        end = std::to_chars(end, digits + sizeof digits, magnitude / 100).ptr;
+        buffer_.append(digits, end - digits);
+        const char16_t separatorText[] = {separator.unicode()};
+        escaped(QStringView(separatorText, 1));
+        const char fraction[] = {char('0' + magnitude % 100 / 10), char('0' + magnitude % 10), '$'};
+        buffer_.append(fraction, sizeof fraction);
+    }
+    void flush()
+    {
+        if (!buffer_.isEmpty() && out_.write(buffer_) != buffer_.size())
+            failed_ = true;
+        buffer_.clear();
+    }
+    bool failed() const { return failed_; }
+
+private:
+    static constexpr qsizetype BlockSize = 64 * 1024;
+    QIODevice& out_;
+    QByteArray buffer_;
+    QByteArray encoded_;
+    QStringEncoder encoder_{QStringEncoder::Utf8};
+    bool failed_ = false;
+};
+
+} // namespace
+
 void writeExpenseReport(QIODevice& out, const ReportRequest& request)
 {
     const std::vector<ReportFieldSpec> fields = shownReportFields(request.columns);
@@ -115,43 +213,69 @@ void writeExpenseReport(QIODevice& out, const ReportRequest& request)
     if (fields.empty())
         throw ReportError("The report has no field to show.");
 
-    QTextStream page(&out);
-    page.setEncoding(QStringConverter::Utf8);
-    const auto line = [&page](const QString& text) { page << text << "\r\n"; };
-    line(QStringLiteral("<html><head><meta charset=\"utf-8\"><title>Expenses report</title></head>"));
-    line(QStringLiteral("<body bgcolor=#FFFFFF>"));
-    line(QStringLiteral("<center><big><big>Expenses report</big></big></center><br>"));
-    line(QStringLiteral("<table border=1 cellspacing=0 cellpadding=5 width=%1>").arg(widths.table));
+    PageWriter page(out);
+    page.line("<html><head><meta charset=\"utf-8\"><title>Expenses report</title></head>");
+    page.line("<body bgcolor=#FFFFFF>");
+    page.line("<center><big><big>Expenses report</big></big></center><br>");
+    page.line(QStringLiteral("<table border=1 cellspacing=0 cellpadding=5 width=%1>").arg(widths.table).toUtf8());
     QString heading = QStringLiteral("<tr>");
     for (std::size_t i = 0; i < fields.size(); ++i)
         heading += QStringLiteral("<td bgcolor=#CCF2E2 width=%1><strong>%2</strong></td>")
                        .arg(widths.columns[i])
                        .arg(QLatin1String(fields[i].heading));
-    line(heading + QStringLiteral("</tr>"));
+    page.line((heading + QStringLiteral("</tr>")).toUtf8());
 
-    budget::ExpenseReader reader(*request.db);
-    for (const qint64 rowid : *request.rowids) {
-        const std::optional<budget::FoundExpense> expense = reader.read(rowid);
-        if (!expense)
-            continue;
-        line(QStringLiteral("<tr>"));
+    // Rows in date order come in runs of one date: each date is written in
+    // the date format once per run.
+    QDate lastDate;
+    QString lastDateText;
+    forEachReportedExpense(request, [&](const budget::FoundExpense& expense) {
+        page.line("<tr>");
         for (const ReportFieldSpec& column : fields) {
-            const QString value = escapeHtml(fieldText(*expense, column.field, request));
-            const bool mayBeBlank = column.field == ReportField::Store || column.field == ReportField::City
-                || column.field == ReportField::Description;
-            if (column.field == ReportField::Amount)
-                line(QStringLiteral("<td align=right><small>") + value + QStringLiteral("</small></td>"));
-            else if (mayBeBlank && value.isEmpty())
-                line(QStringLiteral("<td>&nbsp;</td>"));
-            else
-                line(QStringLiteral("<td><small>") + value + QStringLiteral("</small></td>"));
+            switch (column.field) {
+            case ReportField::Amount:
+                page.bytes("<td align=right><small>");
+                page.amount(expense.amount, request.decimalSeparator);
+                page.line("</small></td>");
+                continue;
+            case ReportField::PurchaseDate:
+                if (expense.purchaseDate != lastDate || lastDateText.isNull()) {
+                    lastDate = expense.purchaseDate;
+                    lastDateText = fieldText(expense, column.field, request);
+                }
+                page.bytes("<td><small>");
+                page.escaped(lastDateText);
+                page.line("</small></td>");
+                continue;
+            case ReportField::Store:
+            case ReportField::City:
+            case ReportField::Description: {
+                const std::optional<QString>& value = column.field == ReportField::Store ? expense.store
+                    : column.field == ReportField::City                                  ? expense.city
+                                                                                         : expense.description;
+                if (!value || value->isEmpty()) {
+                    page.line("<td>&nbsp;</td>");
+                    continue;
+                }
+                page.bytes("<td><small>");
+                page.escaped(*value);
+                page.line("</small></td>");
+                continue;
+            }
+            case ReportField::Category:
+            case ReportField::Mode:
+                page.bytes("<td><small>");
+                page.escaped(column.field == ReportField::Category ? expense.category : expense.mode);
+                page.line("</small></td>");
+                continue;
+            }
         }
-        line(QStringLiteral("</tr>"));
-    }
-    line(QStringLiteral("</table>"));
-    line(QStringLiteral("</body></html>"));
+        page.line("</tr>");
+    });
+    page.line("</table>");
+    page.line("</body></html>");
     page.flush();
-    if (page.status() != QTextStream::Ok)
+    if (page.failed())
         throw ReportError("The report cannot be written.");
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -31,13 +32,23 @@ std::vector<ReportFieldSpec> shownReportFields(const platform::ColumnFlags& flag
 // What the reports write: the results' expenses by rowid in the grid's order
 // (rowids no longer stored are left out), their fields as the flags show
 // them, dates in the date format and amounts with the decimal separator.
+// With `query`, the search that listed the rowids in that order, the rows are
+// read through that search's one statement as they are written; from the
+// first row where it no longer gives the listed rowid (the budget changed
+// under the list), the rest are read by rowid. Without it, all are.
 struct ReportRequest {
     const budget::Database* db = nullptr;
     const std::vector<qint64>* rowids = nullptr;
     platform::ColumnFlags columns;
     QString dateFormat;
     QChar decimalSeparator = QChar('.');
+    const budget::ExpenseQuery* query = nullptr;
 };
+
+// Hands `take` the request's expenses in its order, one at a time, as they
+// are read.
+void forEachReportedExpense(const ReportRequest& request,
+                            const std::function<void(const budget::FoundExpense&)>& take);
 
 // The HTML report's table: its width, the sum of the shown fields' base
 // widths, and each shown field's column width, scaled so that the columns

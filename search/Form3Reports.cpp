@@ -78,9 +78,11 @@ bool reportable(QWidget* owner, const platform::Session& session, const ResultsM
     return true;
 }
 
-ReportRequest reportRequest(const platform::Session& session, const ResultsModel& model)
+// The rows shown are what their query finds now (erases leave both), in its order.
+ReportRequest reportRequest(const platform::Session& session, const ResultsModel& model,
+                            const budget::ExpenseQuery& query)
 {
-    return {&session.db, &model.rowids(), session.columns, session.dateFormat, session.decimalSeparator};
+    return {&session.db, &model.rowids(), session.columns, session.dateFormat, session.decimalSeparator, &query};
 }
 
 } // namespace
@@ -89,7 +91,7 @@ void Form3::htmlReport()
 {
     if (!reportable(this, session_, *model_))
         return;
-    const ReportRequest request = reportRequest(session_, *model_);
+    const ReportRequest request = reportRequest(session_, *model_, query_);
     deliver(this, reportPath("Report.htm"), [&request](const QString& path) { WriteExpenseReport(path, request); });
 }
 
@@ -97,7 +99,7 @@ void Form3::spreadsheetReport()
 {
     if (!reportable(this, session_, *model_))
         return;
-    const ReportRequest request = reportRequest(session_, *model_);
+    const ReportRequest request = reportRequest(session_, *model_, query_);
     deliver(this, reportPath("Report.xlsx"), [&request](const QString& path) {
         writeWorkbook(path, [&request](platform::Workbook& book) { writeSpreadsheetReport(book, request); });
     });

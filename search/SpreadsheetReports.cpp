@@ -51,7 +51,11 @@ public:
     explicit ColumnWidths(std::size_t columns) : widths_(columns, 0) {}
     void fit(std::size_t column, const QString& text, double pointSize = DefaultSize)
     {
-        widths_[column] = std::max(widths_[column], double(text.size()) * pointSize / DefaultSize);
+        fit(column, text.size(), pointSize);
+    }
+    void fit(std::size_t column, qsizetype characters, double pointSize)
+    {
+        widths_[column] = std::max(widths_[column], double(characters) * pointSize / DefaultSize);
     }
     void apply(platform::Workbook& book) const
     {
@@ -62,6 +66,20 @@ public:
 private:
     std::vector<double> widths_;
 };
+
+// The length of amount.toDisplayText(): its sign, whole digits, separator,
+// two decimals and dollar sign, counted without making the text.
+qsizetype displayTextLength(budget::Money amount)
+{
+    const std::int64_t cents = amount.roundedToCents().units() / 100;
+    std::uint64_t whole = (cents < 0 ? 0 - std::uint64_t(cents) : std::uint64_t(cents)) / 100;
+    qsizetype digits = 1;
+    while (whole >= 10) {
+        whole /= 10;
+        ++digits;
+    }
+    return (cents < 0 ? 1 : 0) + digits + 4;
+}
 
 } // namespace
 
@@ -115,13 +133,13 @@ void writeSpreadsheetReport(platform::Workbook& book, const ReportRequest& reque
         widths.fit(j, headings.back(), DefaultSize * HeadingScale);
     }
 
-    budget::ExpenseReader reader(*request.db);
     budget::Money total;
     int row = HeadingRow;
-    for (const qint64 rowid : *request.rowids) {
-        const std::optional<budget::FoundExpense> expense = reader.read(rowid);
-        if (!expense)
-            continue;
+    // Rows in date order come in runs of one date: each date is put in the
+    // date format once per run.
+    QDate lastDate;
+    QString lastDateText;
+    forEachReportedExpense(request, [&](const budget::FoundExpense& expense) {
         ++row;
         for (std::size_t j = 0; j < fields.size(); ++j) {
             const int column = int(j);
@@ -133,38 +151,42 @@ void writeSpreadsheetReport(platform::Workbook& book, const ReportRequest& reque
             };
             switch (fields[j].field) {
             case ReportField::Category:
-                writeOptional(expense->category);
+                writeOptional(expense.category);
                 break;
             case ReportField::PurchaseDate:
-                if (!expense->purchaseDate.isValid())
+                if (!expense.purchaseDate.isValid())
                     break;
-                if (dateFormat && platform::Workbook::holdsDate(expense->purchaseDate))
-                    book.writeDate(row, column, expense->purchaseDate, date);
+                if (expense.purchaseDate != lastDate) {
+                    lastDate = expense.purchaseDate;
+                    lastDateText = budget::formatDate(expense.purchaseDate, request.dateFormat);
+                }
+                if (dateFormat && platform::Workbook::holdsDate(expense.purchaseDate))
+                    book.writeDate(row, column, expense.purchaseDate, date);
                 else
-                    book.writeText(row, column, budget::formatDate(expense->purchaseDate, request.dateFormat), text);
+                    book.writeText(row, column, lastDateText, text);
                 // Shown in the date format either way.
-                widths.fit(j, budget::formatDate(expense->purchaseDate, request.dateFormat), DataSize);
+                widths.fit(j, lastDateText, DataSize);
                 break;
             case ReportField::Amount:
-                book.writeNumber(row, column, expense->amount.toDouble(), money);
-                widths.fit(j, expense->amount.toDisplayText(separator), DataSize);
+                book.writeNumber(row, column, expense.amount.toDouble(), money);
+                widths.fit(j, displayTextLength(expense.amount), DataSize);
                 break;
             case ReportField::Mode:
-                writeOptional(expense->mode);
+                writeOptional(expense.mode);
                 break;
             case ReportField::Store:
-                writeOptional(expense->store);
+                writeOptional(expense.store);
                 break;
             case ReportField::City:
-                writeOptional(expense->city);
+                writeOptional(expense.city);
                 break;
             case ReportField::Description:
-                writeOptional(expense->description);
+                writeOptional(expense.description);
                 break;
             }
         }
-        total += expense->amount;
-    }
+        total += expense.amount;
+    });
     if (row == HeadingRow) {
         widths.apply(book);
         return; // no expense left: the headings alone

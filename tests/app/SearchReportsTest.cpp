@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +108,81 @@ TEST_F(SearchReportsTest, TheReportsFollowTheGridOrderAndTheShownFields)
     EXPECT_EQ(book.value("tables").toArray().at(0)["ref"].toString(), "A4:F8");
     // The results window stays the active one.
     EXPECT_TRUE(menuVisible(*main, "Tableau"));
+}
+
+// The grid's rows in the reports' field order (the description last), as
+// the grid shows them.
+QList<QStringList> gridRows(const QTableView& grid)
+{
+    const int reportOrder[] = {0, 1, 2, 3, 5, 6, 4};
+    QList<QStringList> rows;
+    for (int row = 0; row < grid.model()->rowCount(); ++row) {
+        QStringList cells;
+        for (const int column : reportOrder)
+            cells << grid.model()->index(row, column).data().toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+// The rows of the HTML report, each cell's text unescaped.
+QList<QStringList> reportRows(const QStringList& lines)
+{
+    QList<QStringList> rows;
+    for (const QString& line : lines) {
+        if (line == "<tr>") {
+            rows.append(QStringList());
+        } else if (!rows.isEmpty() && line.startsWith("<td") && !line.contains("bgcolor")) {
+            QString text = line;
+            text.remove(QRegularExpression(QStringLiteral("<[^>]*>"))).replace("&nbsp;", "");
+            text.replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"").replace("&amp;", "&");
+            rows.last() << text;
+        }
+    }
+    return rows;
+}
+
+// Equal dates, equal amounts and names that differ only in letter case
+// leave ties in every order: the reports hold the grid's rows in exactly
+// the grid's order, in the search's order, after each heading click and
+// after an erase.
+TEST_F(SearchReportsTest, TheReportsHoldTheGridRowsInTheGridOrderThroughTies)
+{
+    env.session.db.exec(QStringLiteral(
+        "INSERT INTO \"Dépenses\" VALUES "
+        "('food', '2026-03-02', 100000, 'cash', 'Tie 1', 'Metro', 'Laval'),"
+        "('FOOD', '2026-03-02', 5000, 'Visa', 'tie 2', 'metro', NULL),"
+        "('Food', '2026-03-02', 100000, 'Cash', NULL, NULL, 'laval'),"
+        "('Car', '2026-03-10', 25000, 'visa', 'Bread & <butter>', 'Shell', 'Laval'),"
+        "('Rent', '2026-03-05', 5000, 'Cheque', 'Gas', 'Shell', NULL)"));
+    search();
+    const auto expectSameRows = [this](const char* when) {
+        SCOPED_TRACE(when);
+        trigger(*main, "Rapport1");
+        const QList<QStringList> shown = gridRows(*grid());
+        ASSERT_GE(shown.size(), 8);
+        EXPECT_EQ(reportRows(reportLines()), shown);
+        trigger(*main, "Rapport");
+        const QJsonObject book = testing_support::readWorkbook(env.file(QStringLiteral("Report.xlsx")));
+        QStringList descriptions;
+        QStringList expected;
+        for (int row = 0; row < shown.size(); ++row) {
+            descriptions << cell(book, QStringLiteral("G%1").arg(row + 5).toLatin1().constData())
+                                .value("value")
+                                .toString();
+            expected << shown[row].last();
+        }
+        EXPECT_EQ(descriptions, expected);
+    };
+    expectSameRows("the search's order");
+    for (int column = 0; column < 7; ++column) {
+        grid()->horizontalHeader()->sectionClicked(column);
+        expectSameRows(QStringLiteral("sorted by column %1").arg(column).toLatin1().constData());
+    }
+    grid()->setCurrentIndex(grid()->model()->index(3, 0));
+    env.dialogs.answers = {platform::Answer::Yes};
+    trigger(*main, "EffacerDep");
+    expectSameRows("after an erase");
 }
 
 TEST_F(SearchReportsTest, NothingToReportIsTold)

@@ -144,6 +144,46 @@ TEST_F(ExpenseSearchTest, EqualDatesComeInTheOrderTheyWereEnteredWhateverTheirAm
     EXPECT_EQ(found(query), (std::vector<qint64>{12, 13, 6, 4, 1, 8, 2, 3, 9, 10, 11, 5, 7}));
 }
 
+// The expenses read whole through the search's statement come in the
+// search's order in every order and direction, ties and Null dates included,
+// each as it is stored; the reading stops when told.
+TEST_F(ExpenseSearchTest, FoundExpensesAreReadWholeInTheSearchOrder)
+{
+    for (const qint64 cents : {1234, 90000, 1234})
+        insertExpense(db, Expense{QStringLiteral("food"), QDate(2024, 3, 10), Money::fromCents(cents),
+                                  QStringLiteral("cash"), QStringLiteral("tie"), QStringLiteral("Metro"),
+                                  std::nullopt}); // 9 to 11
+    db.exec(QStringLiteral("INSERT INTO \"Dépenses\" (\"Catégorie\", DateAchat, Montant, ModePaiement) VALUES "
+                           "('FOOD', NULL, 300, 'Cash'), ('Food', NULL, 300, 'CASH')")); // 12, 13
+    ExpenseReader reader(db);
+    const auto sameExpense = [](const FoundExpense& a, const FoundExpense& b) {
+        return a.rowid == b.rowid && a.category == b.category && a.purchaseDate == b.purchaseDate
+            && a.amount == b.amount && a.mode == b.mode && a.description == b.description && a.store == b.store
+            && a.city == b.city;
+    };
+    for (const ResultOrder order : {ResultOrder::PurchaseDate, ResultOrder::Amount, ResultOrder::Category,
+                                    ResultOrder::City, ResultOrder::Description, ResultOrder::Mode,
+                                    ResultOrder::Store}) {
+        for (const bool ascending : {true, false}) {
+            for (const bool dated : {false, true}) {
+                ExpenseQuery query = dated ? march() : ExpenseQuery{};
+                query.order = order;
+                query.ascending = ascending;
+                std::vector<qint64> read;
+                readFoundExpenses(db, query, [&](const FoundExpense& expense) {
+                    read.push_back(expense.rowid);
+                    EXPECT_TRUE(sameExpense(expense, *reader.read(expense.rowid))) << expense.rowid;
+                    return true;
+                });
+                EXPECT_EQ(read, found(query)) << int(order) << ascending << dated;
+            }
+        }
+    }
+    int taken = 0;
+    readFoundExpenses(db, ExpenseQuery{}, [&taken](const FoundExpense&) { return ++taken < 3; });
+    EXPECT_EQ(taken, 3);
+}
+
 TEST_F(ExpenseSearchTest, KeywordsWithWildcardsQuotesAndLongTextsAreJustText)
 {
     for (const QString& keyword :

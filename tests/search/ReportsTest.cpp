@@ -175,6 +175,44 @@ TEST_F(ReportsTest, TheHtmlPageHoldsTheRowsInTheGivenOrderEscaped)
     EXPECT_EQ(lines, expected);
 }
 
+// A report over a search reads the rows through the search's statement;
+// when the budget changed under the listed rows, it still holds exactly the
+// listed rows in their order, as they are now, as reading each by rowid does.
+TEST_F(ReportsTest, AReportOverASearchHoldsTheListedRowsWhateverChangedUnderThem)
+{
+    budget::ExpenseQuery query;
+    query.order = budget::ResultOrder::Amount;
+    rowids = budget::runExpenseSearch(session.db, query).rowids;
+    const auto html = [this](const budget::ExpenseQuery* search) {
+        ReportRequest asked = request();
+        asked.query = search;
+        return htmlLines(asked).join(QLatin1Char('\n')).toStdString();
+    };
+    const auto sheet = [this](const budget::ExpenseQuery* search) {
+        ReportRequest asked = request();
+        asked.query = search;
+        return workbook([&asked](platform::Workbook& b) { writeSpreadsheetReport(b, asked); }, "Changed.xlsx")
+            .value("cells");
+    };
+    EXPECT_EQ(html(&query), html(nullptr));
+    EXPECT_EQ(sheet(&query), sheet(nullptr));
+    const struct {
+        const char* change;
+        const char* sql;
+    } changes[] = {
+        {"an expense found first added",
+         "INSERT INTO \"Dépenses\" VALUES ('New', '2026-03-03', 1, 'Cash', NULL, NULL, NULL)"},
+        {"a listed amount changed, which moves it",
+         "UPDATE \"Dépenses\" SET Montant = 99999999 WHERE Montant = 75000"},
+        {"a listed expense erased", "DELETE FROM \"Dépenses\" WHERE Montant = 25000"},
+    };
+    for (const auto& c : changes) {
+        session.db.exec(QString::fromUtf8(c.sql));
+        EXPECT_EQ(html(&query), html(nullptr)) << c.change;
+    }
+    EXPECT_EQ(sheet(&query), sheet(nullptr));
+}
+
 TEST_F(ReportsTest, TheHtmlPageKeepsTheShownFieldsAndEveryCharacter)
 {
     platform::ColumnFlags columns;
