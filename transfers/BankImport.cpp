@@ -95,13 +95,18 @@ QString reportOf(const ImportCounts& counts, const BankImportModel& model)
     if (skipped == 0)
         return text;
     QStringList reasons;
-    const std::pair<LineClass, const char*> kinds[] = {{LineClass::AlreadyImported, "already imported"},
-                                                       {LineClass::PossibleMatch, "possible matches left unticked"},
-                                                       {LineClass::ErasedEarlier, "erased earlier and left unticked"},
-                                                       {LineClass::New, "new lines unticked"}};
-    for (const auto& [lineClass, reason] : kinds)
-        if (const int count = model.untickedOf(lineClass))
-            reasons << QStringLiteral("%1 %2").arg(count).arg(QLatin1String(reason));
+    // Each reason worded for one line and for several.
+    const struct {
+        LineClass lineClass;
+        const char* one;
+        const char* several;
+    } kinds[] = {{LineClass::AlreadyImported, "already imported", "already imported"},
+                 {LineClass::PossibleMatch, "possible match left unticked", "possible matches left unticked"},
+                 {LineClass::ErasedEarlier, "erased earlier and left unticked", "erased earlier and left unticked"},
+                 {LineClass::New, "new line unticked", "new lines unticked"}};
+    for (const auto& kind : kinds)
+        if (const int count = model.untickedOf(kind.lineClass))
+            reasons << QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? kind.one : kind.several));
     return text + QStringLiteral(" %1 %2 skipped: %3.")
                       .arg(budget::countOf(skipped, "line"), skipped == 1 ? QStringLiteral("was") : QStringLiteral("were"),
                            reasons.join(QStringLiteral(", ")));

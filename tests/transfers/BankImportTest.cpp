@@ -243,7 +243,7 @@ TEST_F(BankImportWindowTest, ConfirmWritesTheTickedLinesAndTellsWhatWasDone)
     ASSERT_TRUE(budget::nextUndo(session.db).has_value());
     EXPECT_EQ(budget::nextUndo(session.db)->name, QStringLiteral("import of 2 lines from statement.csv"));
     EXPECT_EQ(dialogs.last()->text,
-              QStringLiteral("1 expense and 1 income were added. 1 line was skipped: 1 new lines unticked."));
+              QStringLiteral("1 expense and 1 income were added. 1 line was skipped: 1 new line unticked."));
     EXPECT_EQ(count(session.db, "SELECT count(*) FROM \"Dépenses\" WHERE \"Catégorie\" = 'Food' AND \"Commerce\" = "
                                 "'Bakery' AND \"Description\" = 'croissants' AND \"Montant\" = 125000"),
               1);
