@@ -200,6 +200,29 @@ Money SearchStatistics::average() const
 
 namespace {
 
+// Where each run of equal purchase dates begins, the dates compared as the
+// engine holds them.
+class DateRuns {
+public:
+    // True when the row's date differs from the run's: a new run begins.
+    bool beginsRun(const Statement& statement, int column)
+    {
+        const bool isNull = statement.isNull(column);
+        const QByteArrayView date = statement.textBytes(column);
+        if (started_ && isNull == isNull_ && date == date_)
+            return false;
+        started_ = true;
+        isNull_ = isNull;
+        date_ = date.toByteArray();
+        return true;
+    }
+
+private:
+    bool started_ = false;
+    bool isNull_ = false;
+    QByteArray date_;
+};
+
 void count(SearchStatistics& statistics, Money amount)
 {
     if (statistics.count == 0 || amount < statistics.minimum)
@@ -220,8 +243,7 @@ SearchResult searchInDateOrder(const Database& db, const ExpenseQuery& query, co
                        .arg(filter.where(), query.ascending ? QStringLiteral("ASC") : QStringLiteral("DESC")));
     filter.bindTo(statement);
     SearchResult result;
-    bool runDateIsNull = false;
-    QByteArray runDate;
+    DateRuns runs;
     std::size_t runStart = 0;
     const auto orderRun = [&result, &runStart, &query] {
         const auto begin = result.rowids.begin() + std::ptrdiff_t(runStart);
@@ -231,13 +253,9 @@ SearchResult searchInDateOrder(const Database& db, const ExpenseQuery& query, co
             std::sort(begin, result.rowids.end(), std::greater<>());
     };
     while (statement.next()) {
-        const bool dateIsNull = statement.isNull(2);
-        const QByteArrayView date = statement.textBytes(2);
-        if (result.rowids.empty() || dateIsNull != runDateIsNull || date != runDate) {
+        if (runs.beginsRun(statement, 2)) {
             orderRun();
             runStart = result.rowids.size();
-            runDateIsNull = dateIsNull;
-            runDate = date.toByteArray();
         }
         result.rowids.push_back(statement.integer(0));
         count(result.statistics, statement.money(1));
@@ -476,8 +494,7 @@ void readFoundExpenses(const Database& db, const ExpenseQuery& query,
     }
     constexpr int DateColumn = 2;
     std::vector<FoundExpense> run;
-    bool runDateIsNull = false;
-    QByteArray runDate;
+    DateRuns runs;
     // Hands the run over in rowid order; false when `take` stopped.
     const auto handOver = [&run, &query, &take] {
         std::sort(run.begin(), run.end(), [&query](const FoundExpense& a, const FoundExpense& b) {
@@ -490,14 +507,8 @@ void readFoundExpenses(const Database& db, const ExpenseQuery& query,
         return true;
     };
     while (statement.next()) {
-        const bool dateIsNull = statement.isNull(DateColumn);
-        const QByteArrayView date = statement.textBytes(DateColumn);
-        if (!run.empty() && (dateIsNull != runDateIsNull || date != runDate) && !handOver())
+        if (runs.beginsRun(statement, DateColumn) && !handOver())
             return;
-        if (run.empty()) {
-            runDateIsNull = dateIsNull;
-            runDate = date.toByteArray();
-        }
         run.push_back(expenseFrom(statement, statement.integer(0), 1));
     }
     handOver();
