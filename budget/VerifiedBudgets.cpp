@@ -20,21 +20,15 @@ namespace {
 constexpr int KeptEntries = 32;
 
 // The budget file's identity as one line of numbers; nothing when it
-// cannot be read. The change counter (header bytes 24 to 27) moves at
-// every commit, the times at every write or rename.
+// cannot be read. The change counter moves at every commit, the times at
+// every write or rename.
 std::optional<QString> fingerprintOf(const QString& budgetPath)
 {
-    const int fd = ::open(QFile::encodeName(budgetPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const std::optional<BudgetFileStatus> file = budgetFileStatus(budgetPath);
+    if (!file)
         return std::nullopt;
-    struct stat status {};
-    unsigned char header[28] = {};
-    const bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                      ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header);
-    ::close(fd);
-    if (!read)
-        return std::nullopt;
-    const quint32 counter = quint32(header[24]) << 24 | quint32(header[25]) << 16 | quint32(header[26]) << 8 | header[27];
+    const struct stat& status = file->status;
+    const quint32 counter = file->changeCounter;
     return QStringLiteral("%1 %2 %3 %4.%5 %6.%7 %8")
         .arg(quint64(status.st_dev))
         .arg(quint64(status.st_ino))
@@ -70,6 +64,22 @@ void writeLines(const QString& recordFile, const QStringList& lines)
 }
 
 } // namespace
+
+std::optional<BudgetFileStatus> budgetFileStatus(const QString& budgetPath)
+{
+    const int fd = ::open(QFile::encodeName(budgetPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    BudgetFileStatus file;
+    unsigned char header[28] = {};
+    const bool read = ::fstat(fd, &file.status) == 0 && S_ISREG(file.status.st_mode) &&
+                      ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header);
+    ::close(fd);
+    if (!read)
+        return std::nullopt;
+    file.changeCounter = quint32(header[24]) << 24 | quint32(header[25]) << 16 | quint32(header[26]) << 8 | header[27];
+    return file;
+}
 
 VerifiedBudgets::VerifiedBudgets(QString recordFile) : recordFile_(std::move(recordFile)) {}
 

@@ -2,7 +2,20 @@
 
 #include <QString>
 
+#include <sys/stat.h>
+
+#include <optional>
+
 namespace budget {
+
+// A budget file's status and the change counter of its header (bytes 24 to
+// 27), which moves at every commit; nothing when it is not a regular file
+// that can be read.
+struct BudgetFileStatus {
+    struct stat status {};
+    quint32 changeCounter = 0;
+};
+std::optional<BudgetFileStatus> budgetFileStatus(const QString& budgetPath);
 
 // The program's record of the budget files it verified and then closed
 // cleanly: for each, what identifies the file as it was left (device,

@@ -1,6 +1,7 @@
 #include "budget/VerifiedState.h"
 
 #include "budget/Connection.h"
+#include "budget/VerifiedBudgets.h"
 
 #include <QFile>
 
@@ -30,19 +31,12 @@ struct FileState {
 
 std::optional<FileState> stateOf(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const std::optional<BudgetFileStatus> file = budgetFileStatus(path);
+    if (!file)
         return std::nullopt;
-    struct stat status {};
-    unsigned char header[28] = {};
-    const bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                      ::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header);
-    ::close(fd);
-    if (!read)
-        return std::nullopt;
+    const struct stat& status = file->status;
     FileState state;
-    state.counter = qint64(quint32(header[24]) << 24 | quint32(header[25]) << 16 | quint32(header[26]) << 8 |
-                           quint32(header[27]));
+    state.counter = qint64(file->changeCounter);
     state.size = qint64(status.st_size);
     state.modifiedNs = qint64(status.st_mtim.tv_sec) * 1000000000 + qint64(status.st_mtim.tv_nsec);
     state.device = qint64(status.st_dev);
