@@ -249,11 +249,12 @@ double characters(const unsigned char* text, int size)
 
 // libxlsxwriter fed by the one ordered statement: the same sheet as the
 // program's report (title, headings, cells at 8 points, dates as dates,
-// amounts as numbers, the table, the total, every column as wide as its
-// widest text).
+// amounts as numbers, bold shaded headings with filter buttons, the total,
+// every column as wide as its widest text), written row by row.
 void writeBareWorkbook(sqlite3_stmt* rows, const char* path)
 {
     lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
     lxw_workbook* book = workbook_new_opt(path, &options);
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Sheet1");
     const auto format = [book](double size, const char* number) {
@@ -268,13 +269,17 @@ void writeBareWorkbook(sqlite3_stmt* rows, const char* path)
     lxw_format* date = format(8, "yyyy-mm-dd");
     lxw_format* money = format(8, "0.00\"$\"");
     lxw_format* totalFormat = format(8, "\"Total : \"0.00\"$\"");
+    lxw_format* heading = workbook_add_format(book);
+    format_set_bold(heading);
+    format_set_bg_color(heading, 0xD9E1F2);
+    format_set_bottom(heading, LXW_BORDER_THIN);
     worksheet_gridlines(sheet, LXW_HIDE_ALL_GRIDLINES);
     worksheet_write_string(sheet, 0, 0, "Expenses report", title);
     static const char* const headings[] = {"Category", "Purchase date", "Amount", "Payment mode",
                                            "Store",    "City",          "Description"};
     double widths[7];
     for (int c = 0; c < 7; ++c) {
-        worksheet_write_string(sheet, 3, lxw_col_t(c), headings[c], nullptr);
+        worksheet_write_string(sheet, 3, lxw_col_t(c), headings[c], heading);
         widths[c] = double(std::strlen(headings[c])) * 1.15;
     }
     const auto fit = [&widths](int column, double size) { widths[column] = std::max(widths[column], size * 8 / 11); };
@@ -303,21 +308,9 @@ void writeBareWorkbook(sqlite3_stmt* rows, const char* path)
         total += units;
     }
     sqlite3_reset(rows);
+    worksheet_autofilter(sheet, 3, 0, row, 6);
     worksheet_write_number(sheet, row + 1, 2, double(total) / 10000, totalFormat);
     fit(2, double(std::strlen("Total : ") + amountText(total, amount)));
-    lxw_table_column columns[7];
-    lxw_table_column* pointers[8];
-    for (int c = 0; c < 7; ++c) {
-        columns[c] = lxw_table_column{};
-        columns[c].header = const_cast<char*>(headings[c]);
-        pointers[c] = &columns[c];
-    }
-    pointers[7] = nullptr;
-    lxw_table_options table{};
-    table.style_type = LXW_TABLE_STYLE_TYPE_LIGHT;
-    table.style_type_number = 1;
-    table.columns = pointers;
-    worksheet_add_table(sheet, 3, 0, row, 6, &table);
     for (int c = 0; c < 7; ++c)
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::min(widths[c] + 2, 100.0), nullptr);
     if (workbook_close(book) != LXW_NO_ERROR)

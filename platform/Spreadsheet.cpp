@@ -24,6 +24,7 @@ namespace platform {
 namespace {
 
 const char* const SheetName = "Sheet1";
+const lxw_color_t HeadingShade = 0xD9E1F2;
 
 void check(lxw_error error, const char* what)
 {
@@ -35,7 +36,7 @@ void check(lxw_error error, const char* what)
 // its path, renamed over the path by save().
 class XlsxWorkbook final : public Workbook {
 public:
-    explicit XlsxWorkbook(const QString& path) : path_(QFileInfo(path).absoluteFilePath())
+    XlsxWorkbook(const QString& path, CellOrder order) : path_(QFileInfo(path).absoluteFilePath())
     {
         try {
             temporaryPath_ = newFileBeside(path_);
@@ -43,7 +44,9 @@ public:
             throw SpreadsheetError(error.what());
         }
         lxw_workbook_options options{};
-        options.constant_memory = LXW_FALSE;
+        // Row by row, libxlsxwriter writes each row out when the next one
+        // begins, and texts inline rather than in its table of strings.
+        options.constant_memory = order == CellOrder::RowByRow ? LXW_TRUE : LXW_FALSE;
         book_ = workbook_new_opt(QFile::encodeName(temporaryPath_).constData(), &options);
         if (book_)
             sheet_ = workbook_add_worksheet(book_, SheetName);
@@ -67,8 +70,8 @@ public:
     {
         // Strings are always strings: libxlsxwriter writes formulas only
         // through worksheet_write_formula, never from a string's content.
-        // It copies the text into its table of strings, each text once: the
-        // cells of a long report are not kept twice.
+        // It copies the text, into its table of strings (each text once) or,
+        // row by row, into the row being written.
         check(worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), utf8(text), formatFor(format)),
               "A cell cannot be written");
     }
@@ -90,23 +93,11 @@ public:
               "A cell cannot be written");
     }
 
-    void addTable(const CellRange& range, const QStringList& headings, int style) override
+    void addFilter(const CellRange& range) override
     {
-        std::vector<lxw_table_column> columns(std::size_t(headings.size()));
-        std::vector<lxw_table_column*> pointers;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            columns[i] = lxw_table_column{};
-            columns[i].header = const_cast<char*>(keep(headings[qsizetype(i)].toUtf8()));
-            pointers.push_back(&columns[i]);
-        }
-        pointers.push_back(nullptr);
-        lxw_table_options options{};
-        options.style_type = LXW_TABLE_STYLE_TYPE_LIGHT;
-        options.style_type_number = uint8_t(style);
-        options.columns = pointers.data();
-        check(worksheet_add_table(sheet_, lxw_row_t(range.firstRow), lxw_col_t(range.firstColumn),
-                                  lxw_row_t(range.lastRow), lxw_col_t(range.lastColumn), &options),
-              "The table cannot be made");
+        check(worksheet_autofilter(sheet_, lxw_row_t(range.firstRow), lxw_col_t(range.firstColumn),
+                                   lxw_row_t(range.lastRow), lxw_col_t(range.lastColumn)),
+              "The filter cannot be made");
     }
 
     void addColumnChartSheet(const QString& sheetName, const QString& title, const CellRange& range) override
@@ -147,8 +138,8 @@ public:
     }
 
 private:
-    // libxlsxwriter keeps some texts (table headings, chart and sheet names,
-    // number formats) until the workbook is written.
+    // libxlsxwriter keeps some texts (chart and sheet names, number formats)
+    // until the workbook is written.
     const char* keep(QByteArray bytes)
     {
         texts_.push_back(std::move(bytes));
@@ -167,13 +158,13 @@ private:
 
     lxw_format* formatFor(const CellFormat& format)
     {
-        if (format.fontSize <= 0 && format.numberFormat.isEmpty())
+        if (format.fontSize <= 0 && format.numberFormat.isEmpty() && !format.heading)
             return nullptr;
         // A workbook has a few formats: each cell finds its own among them.
         for (const auto& [key, made] : formats_)
-            if (key.first == format.fontSize && key.second == format.numberFormat)
+            if (key.fontSize == format.fontSize && key.numberFormat == format.numberFormat &&
+                key.heading == format.heading)
                 return made;
-        const std::pair<double, QString> key{format.fontSize, format.numberFormat};
         lxw_format* made = workbook_add_format(book_);
         if (!made)
             throw SpreadsheetError("A cell format cannot be made.");
@@ -181,7 +172,12 @@ private:
             format_set_font_size(made, format.fontSize);
         if (!format.numberFormat.isEmpty())
             format_set_num_format(made, keep(format.numberFormat.toUtf8()));
-        formats_.emplace_back(key, made);
+        if (format.heading) {
+            format_set_bold(made);
+            format_set_bg_color(made, HeadingShade);
+            format_set_bottom(made, LXW_BORDER_THIN);
+        }
+        formats_.emplace_back(format, made);
         return made;
     }
 
@@ -202,16 +198,16 @@ private:
     lxw_workbook* book_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     std::deque<QByteArray> texts_;
-    std::vector<std::pair<std::pair<double, QString>, lxw_format*>> formats_;
+    std::vector<std::pair<CellFormat, lxw_format*>> formats_;
     QByteArray encoded_;
     QStringEncoder encoder_{QStringEncoder::Utf8};
 };
 
 class XlsxSpreadsheet final : public Spreadsheet {
 public:
-    std::unique_ptr<Workbook> newWorkbook(const QString& path) override
+    std::unique_ptr<Workbook> newWorkbook(const QString& path, CellOrder order) override
     {
-        return std::make_unique<XlsxWorkbook>(path);
+        return std::make_unique<XlsxWorkbook>(path, order);
     }
 };
 

@@ -15,11 +15,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// How a cell is shown: its font size in points (0: the workbook's default)
-// and its number format in the spreadsheet's own codes (empty: general).
+// How a cell is shown: its font size in points (0: the workbook's default),
+// its number format in the spreadsheet's own codes (empty: general), and
+// whether it heads a column of a block of data (bold, lightly shaded, a line
+// below it).
 struct CellFormat {
     double fontSize = 0;
     QString numberFormat;
+    bool heading = false;
 };
 
 // A block of cells, rows and columns counted from 0 (A1 is 0, 0).
@@ -47,10 +50,9 @@ public:
     // Dates a spreadsheet holds as dates; others are written as text.
     static bool holdsDate(QDate date) { return date.isValid() && date.year() >= 1900 && date.year() <= 9999; }
 
-    // Gives `range` the spreadsheet's built-in light table style number
-    // `style`: `headings` (distinct, one per column) in its first row, the
-    // rows below it as data. The data cells keep what was written in them.
-    virtual void addTable(const CellRange& range, const QStringList& headings, int style) = 0;
+    // Puts filter buttons on the first row of `range` for the rows below it.
+    // Row by row, before any row below `range` is written.
+    virtual void addFilter(const CellRange& range) = 0;
 
     // Adds a chart sheet `sheetName`, shown when the workbook opens, with a
     // clustered column chart titled `title` of `range`: its first row below
@@ -63,11 +65,16 @@ public:
     virtual void save() = 0;
 };
 
+// How the cells of a workbook will be written. Row by row: each row once,
+// top to bottom, its cells left to right; the workbook then holds one row in
+// memory, whatever its length, and refuses a cell above the current row.
+enum class CellOrder { Any, RowByRow };
+
 // Makes workbooks; the program's one writes .xlsx files with libxlsxwriter.
 class Spreadsheet {
 public:
     virtual ~Spreadsheet() = default;
-    virtual std::unique_ptr<Workbook> newWorkbook(const QString& path) = 0;
+    virtual std::unique_ptr<Workbook> newWorkbook(const QString& path, CellOrder order = CellOrder::Any) = 0;
 };
 
 Spreadsheet& spreadsheet();

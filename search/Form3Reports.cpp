@@ -54,9 +54,9 @@ void deliver(QWidget* owner, const QString& path, const std::function<void(const
     platform::openWrittenFile(owner, path);
 }
 
-void writeWorkbook(const QString& path, const std::function<void(platform::Workbook&)>& fill)
+void writeWorkbook(const QString& path, platform::CellOrder order, const std::function<void(platform::Workbook&)>& fill)
 {
-    std::unique_ptr<platform::Workbook> book = platform::spreadsheet().newWorkbook(path);
+    std::unique_ptr<platform::Workbook> book = platform::spreadsheet().newWorkbook(path, order);
     fill(*book);
     book->save();
 }
@@ -101,7 +101,8 @@ void Form3::spreadsheetReport()
         return;
     const ReportRequest request = reportRequest(session_, *model_, query_);
     deliver(this, reportPath("Report.xlsx"), [&request](const QString& path) {
-        writeWorkbook(path, [&request](platform::Workbook& book) { writeSpreadsheetReport(book, request); });
+        writeWorkbook(path, platform::CellOrder::RowByRow,
+                      [&request](platform::Workbook& book) { writeSpreadsheetReport(book, request); });
     });
 }
 
@@ -132,7 +133,9 @@ void Form3::graph()
     }
     deliver(this, reportPath("Graph.xlsx"), [&](const QString& path) {
         const GraphTable table = graphTable(session_.db, criteria, categories, modes);
-        writeWorkbook(path, [&table](platform::Workbook& book) { writeGraph(book, table); });
+        // The chart is drawn from the cells it was written from: the sheet
+        // is kept whole (it holds one cell per category and mode).
+        writeWorkbook(path, platform::CellOrder::Any, [&table](platform::Workbook& book) { writeGraph(book, table); });
     });
 }
 

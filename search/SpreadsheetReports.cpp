@@ -12,13 +12,12 @@ namespace {
 constexpr double TitleSize = 14;
 constexpr double DataSize = 8;
 constexpr double DefaultSize = 11; // the workbook's default font, in which column widths count
-// Headings are bold in the table style, a little wider than plain text.
+// Headings are bold, a little wider than plain text.
 constexpr double HeadingScale = 1.15;
 constexpr double WidthMargin = 2;
 // A description of 255 characters would make a column wider than a screen.
 constexpr double WidestColumn = 100;
 constexpr int HeadingRow = 3; // row 4
-constexpr int TableStyle = 1;
 
 const QString GraphSheet = QStringLiteral("Graph1");
 const QString GraphTitle = QStringLiteral("Expenses by category and payment mode");
@@ -125,12 +124,11 @@ void writeSpreadsheetReport(platform::Workbook& book, const ReportRequest& reque
 
     book.hideGridlines();
     book.writeText(0, 0, QStringLiteral("Expenses report"), {TitleSize, {}});
-    QStringList headings;
     ColumnWidths widths(fields.size());
     for (std::size_t j = 0; j < fields.size(); ++j) {
-        headings << QString::fromLatin1(fields[j].heading);
-        book.writeText(HeadingRow, int(j), headings.back());
-        widths.fit(j, headings.back(), DefaultSize * HeadingScale);
+        const QString heading = QString::fromLatin1(fields[j].heading);
+        book.writeText(HeadingRow, int(j), heading, {0, {}, true});
+        widths.fit(j, heading, DefaultSize * HeadingScale);
     }
 
     budget::Money total;
@@ -191,13 +189,13 @@ void writeSpreadsheetReport(platform::Workbook& book, const ReportRequest& reque
         widths.apply(book);
         return; // no expense left: the headings alone
     }
+    book.addFilter({HeadingRow, 0, row, int(fields.size()) - 1});
     for (std::size_t j = 0; j < fields.size(); ++j) {
         if (fields[j].field == ReportField::Amount) {
             book.writeNumber(row + 1, int(j), total.toDouble(), {DataSize, TotalFormat});
             widths.fit(j, QStringLiteral("Total : ") + total.toDisplayText(separator), DataSize);
         }
     }
-    book.addTable({HeadingRow, 0, row, int(fields.size()) - 1}, headings, TableStyle);
     widths.apply(book);
 }
 

@@ -27,12 +27,13 @@ inline const QString TotalFormat = QStringLiteral("\"Total : \"0.00\"$\"");
 std::optional<QString> spreadsheetDateFormat(const QString& pattern);
 
 // The spreadsheet report: "Expenses report" in A1 at 14 points; the shown
-// fields in the reports' order from column A, their headings in row 4 and the
-// expenses from row 5 at 8 points, in a table of light style 1; the total of
-// the amounts, labelled, at 8 points, under the last amount. Texts are always
-// texts, amounts numbers, dates dates where the date format has a spreadsheet
-// equivalent (else the date text). Each column is as wide as its widest
-// text. At least one field must be shown.
+// fields in the reports' order from column A, their headings in row 4, bold
+// and shaded, with filter buttons, and the expenses from row 5 at 8 points;
+// the total of the amounts, labelled, at 8 points, under the last amount.
+// Texts are always texts, amounts numbers, dates dates where the date format
+// has a spreadsheet equivalent (else the date text). Each column is as wide
+// as its widest text. At least one field must be shown. Cells are written
+// row by row (CellOrder::RowByRow), so a report of any length streams.
 void writeSpreadsheetReport(platform::Workbook& book, const ReportRequest& request);
 
 // The graph's categories: the checked ones when any is checked, else all

@@ -105,7 +105,7 @@ TEST_F(SearchReportsTest, TheReportsFollowTheGridOrderAndTheShownFields)
     EXPECT_EQ(cell(book, "B5").value("value").toDouble(), 0.5);
     EXPECT_EQ(cell(book, "B8").value("value").toDouble(), 10.0);
     EXPECT_EQ(cell(book, "B9").value("value").toDouble(), 20.5);
-    EXPECT_EQ(book.value("tables").toArray().at(0)["ref"].toString(), "A4:F8");
+    EXPECT_EQ(book.value("filter").toString(), "A4:F8");
     // The results window stays the active one.
     EXPECT_TRUE(menuVisible(*main, "Tableau"));
 }

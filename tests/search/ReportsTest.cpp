@@ -84,10 +84,11 @@ protected:
         return lines;
     }
 
-    QJsonObject workbook(const std::function<void(platform::Workbook&)>& fill, const QString& name)
+    QJsonObject workbook(const std::function<void(platform::Workbook&)>& fill, const QString& name,
+                         platform::CellOrder order = platform::CellOrder::Any)
     {
         const QString path = dir.filePath(name);
-        std::unique_ptr<platform::Workbook> book = platform::spreadsheet().newWorkbook(path);
+        std::unique_ptr<platform::Workbook> book = platform::spreadsheet().newWorkbook(path, order);
         fill(*book);
         book->save();
         QJsonObject read = testing_support::readWorkbook(path);
@@ -314,11 +315,13 @@ TEST(SpreadsheetDateFormat, FollowsTheDatePattern)
         EXPECT_EQ(spreadsheetDateFormat(QString::fromLatin1(c.pattern)), c.format) << c.pattern;
 }
 
-TEST_F(ReportsTest, TheSpreadsheetReportHoldsTheCellsTheTableAndTheTotal)
+TEST_F(ReportsTest, TheSpreadsheetReportHoldsTheCellsTheHeadingsAndTheTotal)
 {
     rowids = {rowids[2], rowids[0], rowids[1]};
-    const QJsonObject book =
-        workbook([this](platform::Workbook& b) { writeSpreadsheetReport(b, request()); }, "Report.xlsx");
+    // Written row by row, as the program streams it: a cell written above
+    // the current row would be refused.
+    const QJsonObject book = workbook([this](platform::Workbook& b) { writeSpreadsheetReport(b, request()); },
+                                      "Report.xlsx", platform::CellOrder::RowByRow);
     EXPECT_FALSE(book.value("gridlines").toBool());
     EXPECT_EQ(book.value("max_row").toInt(), 8);
     EXPECT_EQ(cell(book, "A1").value("value").toString(), "Expenses report");
@@ -328,10 +331,11 @@ TEST_F(ReportsTest, TheSpreadsheetReportHoldsTheCellsTheTableAndTheTotal)
         headings << cell(book, name).value("value").toString();
     EXPECT_EQ(headings, (QStringList{"Category", "Purchase date", "Amount", "Payment mode", "Store", "City",
                                      "Description"}));
-    const QJsonArray tables = book.value("tables").toArray();
-    ASSERT_EQ(tables.size(), 1);
-    EXPECT_EQ(tables[0]["ref"].toString(), "A4:G7");
-    EXPECT_EQ(tables[0]["style"].toString(), "TableStyleLight1");
+    for (const char* name : {"A4", "D4", "G4"}) {
+        EXPECT_TRUE(cell(book, name).value("bold").toBool()) << name;
+        EXPECT_TRUE(cell(book, name).value("shaded").toBool()) << name;
+    }
+    EXPECT_EQ(book.value("filter").toString(), "A4:G7"); // the headings and the rows, not the total
 
     // Rows in the given order; texts stay texts, however they begin.
     EXPECT_EQ(cell(book, "A5").value("value").toString(), "Épicerie");
@@ -373,8 +377,8 @@ TEST_F(ReportsTest, TheWorkbooksAreWideEnoughForLargeAmountsAndLongDates)
 {
     session.db.exec(QStringLiteral("UPDATE \"Dépenses\" SET Montant = 9999999900"));
     session.dateFormat = QStringLiteral("D MMMM, YYYY");
-    const QJsonObject book =
-        workbook([this](platform::Workbook& b) { writeSpreadsheetReport(b, request()); }, "Report.xlsx");
+    const QJsonObject book = workbook([this](platform::Workbook& b) { writeSpreadsheetReport(b, request()); },
+                                      "Report.xlsx", platform::CellOrder::RowByRow);
     const QJsonObject widths = book.value("widths").toObject();
     // "Total : 2999999.97$" and "10 March, 2026" at 8 points.
     EXPECT_GE(widths.value("C").toDouble(), 19.0 * 8 / 11);
@@ -393,14 +397,14 @@ TEST_F(ReportsTest, TheSpreadsheetReportWithTheAmountAndTheCityOnly)
 {
     const platform::ColumnFlags columns{false, false, true, false, false, false, true};
     session.dateFormat = QStringLiteral("D MMMM, YYYY");
-    const QJsonObject book =
-        workbook([&](platform::Workbook& b) { writeSpreadsheetReport(b, request(columns)); }, "Two.xlsx");
+    const QJsonObject book = workbook([&](platform::Workbook& b) { writeSpreadsheetReport(b, request(columns)); },
+                                      "Two.xlsx", platform::CellOrder::RowByRow);
     EXPECT_EQ(cellNames(book), (QStringList{"A1", "A4", "A5", "A6", "A7", "A8", "B4", "B5", "B7"}));
     EXPECT_EQ(cell(book, "A4").value("value").toString(), "Amount");
     EXPECT_EQ(cell(book, "B4").value("value").toString(), "City");
     EXPECT_EQ(cell(book, "B7").value("value").toString(), "Montréal");
     EXPECT_DOUBLE_EQ(cell(book, "A8").value("value").toDouble(), 1244.5);
-    EXPECT_EQ(book.value("tables").toArray().at(0)["ref"].toString(), "A4:B7");
+    EXPECT_EQ(book.value("filter").toString(), "A4:B7");
 }
 
 TEST(GraphNames, EveryCategoryOrTheCheckedOnes)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Reads an .xlsx workbook back with openpyxl and prints what the tests check
 as JSON: the sheets, every written cell of the first worksheet (value, kind,
-number format, font size), its gridlines, tables, dimensions and set column
+number format, font size, boldness, shading), its gridlines, filter, tables,
+dimensions and set column
 widths, and the charts of every sheet with their series."""
 import json
 import sys
@@ -56,6 +57,8 @@ def main(path):
                 "kind": kind,
                 "format": cell.number_format,
                 "size": cell.font.sz if cell.font is not None else None,
+                "bold": bool(cell.font is not None and cell.font.b),
+                "shaded": cell.fill is not None and cell.fill.fill_type == "solid",
                 "formula": cell.data_type == "f",
             }
     charts = []
@@ -76,6 +79,7 @@ def main(path):
             for letter, dimension in sheet.column_dimensions.items()
             if dimension.customWidth
         },
+        "filter": sheet.auto_filter.ref,
         "tables": [
             {
                 "ref": table.ref,
