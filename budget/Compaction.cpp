@@ -68,6 +68,13 @@ void takeOverAttributes(const QString& path, const struct stat& original)
     ::close(fd);
 }
 
+qint64 freePages(Database& db)
+{
+    Statement count = db.prepare(QStringLiteral("PRAGMA freelist_count"));
+    count.next();
+    return count.integer(0);
+}
+
 } // namespace
 
 bool CompactBudget(Database& db, const QString& budgetPath, const QString& temporaryPath, const BudgetLock* heldLock)
@@ -92,6 +99,13 @@ bool CompactBudget(Database& db, const QString& budgetPath, const QString& tempo
         return false;
     }
     try {
+        // Nothing written since the budget was opened and no free page in
+        // it: the copy would be the file again, at the cost of copying and
+        // checking every page of it.
+        if (sqlite3_total_changes64(db.handle()) == 0 && freePages(db) == 0) {
+            db.close();
+            return true;
+        }
         db.exec(QStringLiteral("PRAGMA optimize"));
         // From the copy to the rename no other connection (another program
         // on the same budget) commits: what it wrote meanwhile would be lost

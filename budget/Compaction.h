@@ -17,7 +17,9 @@ class BudgetLock;
 // damaged, when the file at `budgetPath` is no longer the one `db` opened,
 // when another program holds the budget open (BudgetLock; `heldLock` is
 // this program's own lock on it, when it has one) or when any step fails;
-// the budget file is never lost.
+// the budget file is never lost. A budget that nothing wrote since `db` was
+// opened and that holds no free page is already compact: it is closed as it
+// is, and true is returned.
 bool CompactBudget(Database& db, const QString& budgetPath, const QString& temporaryPath,
                    const BudgetLock* heldLock = nullptr);
 

@@ -299,6 +299,45 @@ TEST_F(BudgetFileTest, CompactionReplacesTheBudgetWithItsCompactedCopy)
     EXPECT_EQ(count(reopened, "SELECT Montant FROM \"Dépenses\""), 123400);
 }
 
+// Compacting a budget that is already compact would copy and check every
+// page to write the same file again: it is left as it is, unless pages were
+// freed meanwhile (here by another program's connection).
+TEST_F(BudgetFileTest, CompactionLeavesAnUnchangedCompactBudgetAsItIs)
+{
+    {
+        Database db = createBudget(path());
+        db.exec("INSERT INTO Mode VALUES ('Cash')");
+        ASSERT_TRUE(CompactBudget(db, path(), path("n_budget.mbd")));
+    }
+    const auto inode = [this] {
+        struct stat status {};
+        EXPECT_EQ(::stat(QFile::encodeName(path()).constData(), &status), 0);
+        return status.st_ino;
+    };
+    const ino_t compacted = inode();
+    const QByteArray bytes = testing_support::fileBytes(path());
+    {
+        Database db = openBudget(path());
+        EXPECT_TRUE(CompactBudget(db, path(), path("n_budget.mbd")));
+        EXPECT_FALSE(db.isOpen());
+        EXPECT_EQ(inode(), compacted);
+        EXPECT_EQ(testing_support::fileBytes(path()), bytes);
+        EXPECT_FALSE(QFileInfo::exists(path("n_budget.mbd")));
+    }
+    {
+        Database db = openBudget(path());
+        Database other = openBudget(path());
+        other.exec("CREATE TABLE filler (x); INSERT INTO filler WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT"
+                   " i + 1 FROM n WHERE i < 500) SELECT randomblob(500) FROM n; DROP TABLE filler;");
+        other.close();
+        const qint64 withFreePages = QFileInfo(path()).size();
+        EXPECT_TRUE(CompactBudget(db, path(), path("n_budget.mbd")));
+        EXPECT_NE(inode(), compacted);
+        EXPECT_LT(QFileInfo(path()).size(), withFreePages);
+        EXPECT_EQ(count(openBudget(path()), "SELECT count(*) FROM Mode"), 1);
+    }
+}
+
 TEST_F(BudgetFileTest, CompactionFailuresLeaveTheBudgetIntact)
 {
     // A temporary file that a running compaction holds: compaction is
