@@ -81,7 +81,7 @@ void writeHtml(const QString& path, const search::ReportRequest& request) { sear
 
 void writeWorkbook(const QString& path, const search::ReportRequest& request)
 {
-    auto book = platform::spreadsheet().newWorkbook(path);
+    auto book = platform::spreadsheet().newWorkbook(path, platform::CellOrder::RowByRow);
     search::writeSpreadsheetReport(*book, request);
     book->save();
 }
