@@ -68,7 +68,7 @@ private:
     QWidget* buildSpendingPage();
     QWidget* buildMonthlyPage();
     QWidget* buildCashPage();
-    void buildPage(QWidget* page, int index, const QString& name);
+    void buildPage(QWidget* page, int index, const QString& name, const QString& title);
     void fillChoices();
     void fillPage(int page);
     void show(int page, const ViewContent& view);

@@ -23,6 +23,10 @@ namespace charts {
 
 namespace {
 
+const QString SpendingTitle = QStringLiteral("&Spending by category");
+const QString MonthlyTitle = QStringLiteral("&Month by month");
+const QString CashTitle = QStringLiteral("&Income and expenses");
+
 QLabel* caption(QWidget* parent, const QString& name, const QString& text)
 {
     auto* label = new QLabel(text, parent);
@@ -52,9 +56,9 @@ void Charts::buildControls()
 {
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("Tabs"));
-    tabs_->addTab(buildSpendingPage(), QStringLiteral("&Spending by category"));
-    tabs_->addTab(buildMonthlyPage(), QStringLiteral("&Month by month"));
-    tabs_->addTab(buildCashPage(), QStringLiteral("&Income and expenses"));
+    tabs_->addTab(buildSpendingPage(), SpendingTitle);
+    tabs_->addTab(buildMonthlyPage(), MonthlyTitle);
+    tabs_->addTab(buildCashPage(), CashTitle);
 
     save_ = new QPushButton(QStringLiteral("Save as PNG…"), this);
     save_->setObjectName(QStringLiteral("SavePicture"));
@@ -75,15 +79,17 @@ void Charts::buildControls()
     layout->addLayout(buttons);
 }
 
-void Charts::buildPage(QWidget* page, int index, const QString& name)
+void Charts::buildPage(QWidget* page, int index, const QString& name, const QString& title)
 {
     PageControls& controls = pages_[std::size_t(index)];
     controls.chart = new platform::ChartView(page);
     controls.chart->setObjectName(name + QStringLiteral("Chart"));
     controls.chart->setAccessibleName(QStringLiteral("Chart; its amounts are in the table under it"));
     controls.model = new QStandardItemModel(page);
-    controls.table = platform::makeReadOnlyGrid(page, name + QStringLiteral("Table"),
-                                                QStringLiteral("Amounts drawn"), controls.model);
+    // A screen reader tells the three tables apart by their pages' titles.
+    controls.table = platform::makeReadOnlyGrid(
+        page, name + QStringLiteral("Table"),
+        QStringLiteral("Amounts drawn: %1").arg(platform::withoutShortcutMarkers(title)), controls.model);
     controls.table->verticalHeader()->hide();
     controls.table->horizontalHeader()->setStretchLastSection(true);
     controls.table->installEventFilter(this);
@@ -145,7 +151,7 @@ QWidget* Charts::buildSpendingPage()
     to_ = dateField(QStringLiteral("To"), QStringLiteral("&To:"), toCalendar_);
     row->addStretch();
     layout->addLayout(row);
-    buildPage(page, Spending, QStringLiteral("Spending"));
+    buildPage(page, Spending, QStringLiteral("Spending"), SpendingTitle);
     return page;
 }
 
@@ -165,7 +171,7 @@ QWidget* Charts::buildMonthlyPage()
     row->addWidget(category_);
     row->addStretch();
     layout->addLayout(row);
-    buildPage(page, Monthly, QStringLiteral("Monthly"));
+    buildPage(page, Monthly, QStringLiteral("Monthly"), MonthlyTitle);
     return page;
 }
 
@@ -181,7 +187,7 @@ QWidget* Charts::buildCashPage()
     row->addWidget(cashMonths_);
     row->addStretch();
     layout->addLayout(row);
-    buildPage(page, Cash, QStringLiteral("Cash"));
+    buildPage(page, Cash, QStringLiteral("Cash"), CashTitle);
     return page;
 }
 

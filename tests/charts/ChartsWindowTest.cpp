@@ -87,7 +87,9 @@ TEST_F(ChartsWindowTest, TheTableReadsTheBarsAndOpensTheirExpenses)
 
     const QStringList read = accessibleRows(table);
     ASSERT_EQ(read.size(), 14);
-    EXPECT_EQ(accessible(table)->text(QAccessible::Name), "Amounts drawn");
+    EXPECT_EQ(accessible(table)->text(QAccessible::Name), "Amounts drawn: Spending by category");
+    EXPECT_EQ(accessible(window->table(charts::Charts::Cash))->text(QAccessible::Name),
+              "Amounts drawn: Income and expenses");
     EXPECT_EQ(read.front(), QStringLiteral("Food|%1|%2")
                                 .arg(bars.front().amount.toDisplayText(QChar('.')),
                                      charts::shareText(bars.front().amount, plainSum(range), QChar('.'))));
