@@ -88,6 +88,8 @@ void bareImport(sqlite3* db, const QString& source)
     sqlite3_finalize(attach);
     if (rc != SQLITE_DONE)
         throw std::runtime_error(sqlite3_errmsg(db));
+    // The same page cache as the program's import: the fastest plain form.
+    execBare(db, "PRAGMA cache_size = -65536");
     execBare(db,
              "BEGIN IMMEDIATE;"
              "CREATE TEMP TABLE g AS SELECT \"Catégorie\" COLLATE BINARY AS c, DateAchat AS d, Montant AS m,"
