@@ -5,6 +5,7 @@
 #include "budget/Connection.h"
 #include "budget/FileNames.h"
 #include "budget/FileReplacement.h"
+#include "budget/IntegrityCheck.h"
 #include "budget/Schema.h"
 #include "transfers/BackupRotation.h"
 
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <optional>
 
@@ -204,29 +204,6 @@ void copySnapshot(const budget::Database& source, const QString& path)
     guard.fail(sqlite3_extended_errcode(copy) != SQLITE_OK ? sqlite3_extended_errcode(copy) : rc);
 }
 
-// PRAGMA integrity_check on a read-only connection of its own whose page
-// cache holds the whole file (up to 256 MiB): with the default cache the
-// check of each index against its table reads the same pages again and
-// again. Empty when the file is sound, else the first finding.
-QString integrityFinding(const QString& path)
-{
-    budget::Database db = budget::openConnection(path, budget::FileAccess::ReadOnly);
-    db.setStepTimeLimit(std::chrono::milliseconds(0)); // one step reads the whole file
-    const qint64 cacheKiB = std::clamp<qint64>(QFileInfo(path).size() / 1024 + 1024, 2048, 256 * 1024);
-    db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
-    try {
-        budget::Statement check = db.prepare(QStringLiteral("PRAGMA integrity_check(1)"));
-        if (!check.next())
-            return QStringLiteral("The integrity check gave no answer.");
-        const QString answer = check.text(0);
-        return answer == QLatin1String("ok") ? QString() : answer;
-    } catch (const budget::DbError& error) {
-        if (budget::isDamageCode(error.code()))
-            return error.description();
-        throw;
-    }
-}
-
 // A connection of its own to `path`, read-only, with a read transaction
 // open: everything read from it until it goes is one snapshot.
 struct Snapshot {
@@ -396,7 +373,7 @@ void checkBackup(const QString& path)
                                .arg(shown));
     try {
         const budget::Database db = budget::openBudgetForReading(path);
-        const QString finding = integrityFinding(path);
+        const QString finding = budget::fullIntegrityFinding(path);
         if (!finding.isEmpty())
             throw budget::DbError(QStringLiteral("It is damaged: %1").arg(finding));
     } catch (const BackupFailed&) {
@@ -438,17 +415,35 @@ void deleteBackup(const QString& path)
 
 void copyBackupTo(const QString& backupPath, const QString& secondFolder)
 {
-    checkBackup(backupPath);
+    const QFileInfo info(backupPath);
+    const QString name = info.fileName();
+    // What the backup's record holds was verified when it was made: a copy
+    // with the same bytes is that backup too. One without a record is
+    // checked in full first.
+    std::optional<Record> verified = readRecord(info.absolutePath(), name);
+    if (!verified) {
+        checkBackup(backupPath);
+        verified = Record{sha256Of(backupPath), summaryOf(budget::figuresOf(budget::openBudgetForReading(backupPath)))};
+    }
     if (!QFileInfo(secondFolder).isDir() && !QDir().mkpath(secondFolder))
         throw BackupFailed(FolderMissing, QStringLiteral("The folder %1 cannot be made.")
                                               .arg(QDir::toNativeSeparators(secondFolder)));
     removeLitter(secondFolder);
-    const QString name = QFileInfo(backupPath).fileName();
+    const QStorageInfo storage(secondFolder);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < info.size())
+        throw BackupFailed(DiskFull, QStringLiteral("There is not enough room in %1: the copy needs %2 bytes, %3 are free.")
+                                         .arg(QDir::toNativeSeparators(secondFolder))
+                                         .arg(info.size())
+                                         .arg(storage.bytesAvailable()));
     try {
-        Snapshot snapshot(budget::openBudgetForReading(backupPath));
-        const QByteArray sha256 = writeVerifiedCopy(snapshot, QDir(secondFolder).filePath(name),
-                                                    QDir(secondFolder).filePath(TemporaryName), nullptr);
-        writeRecord(secondFolder, name, sha256, summaryOf(snapshot.figures));
+        budget::FileReplacement replacement(QDir(secondFolder).filePath(name),
+                                            QDir(secondFolder).filePath(TemporaryName));
+        if (!replacement.claim())
+            throw BackupFailed(QStringLiteral("another backup is at work"),
+                               QStringLiteral("The copy cannot be written in %1: %2")
+                                   .arg(QDir::toNativeSeparators(secondFolder), replacement.problem()));
+        replacement.replaceByCopyOf(backupPath, verified->sha256);
+        writeRecord(secondFolder, name, verified->sha256, verified->summary);
     } catch (const BackupFailed&) {
         throw;
     } catch (const budget::DbError& error) {
