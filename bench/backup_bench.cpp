@@ -1,9 +1,9 @@
 // Times the automatic backup of the generated budget of 10^5 expenses (the
 // snapshot copy, its integrity check, the check of its figures, the fsync
-// and the rename, its record and the rotation), beside a plain file copy
-// and the checks of a copy alone, and what opening adds once today's backup
-// is taken: a look at the names in the backup folder, beside the opening
-// itself.
+// and the rename, its record and the rotation) and its second copy, beside
+// a plain file copy and the checks of a copy alone, and what opening adds
+// once today's backup is taken: a look at the names in the backup folder,
+// beside the opening itself.
 #include "BenchBudgets.h"
 
 #include "budget/Connection.h"
@@ -71,6 +71,24 @@ void BM_Backup(benchmark::State& state)
 }
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The second copy of a verified backup (removable disk): its bytes copied,
+// synced and read back from the disk against its record's hash.
+void BM_SecondCopy(benchmark::State& state)
+{
+    const QString budgetPath = benchBudget(BackedUpExpenses);
+    openBenchBudget(budgetPath).close();
+    const QString folder = scratchFolder("second-copy-bench");
+    const QString second = QDir(folder).filePath(QStringLiteral("disk"));
+    const QString written = transfers::takeBackup(budgetPath, folder, QStringLiteral("manual"),
+                                                  QDateTime(QDate(2026, 12, 13), QTime(10, 0)), false);
+    const ProcessCpu cpu;
+    for (auto _ : state)
+        transfers::copyBackupTo(written, second);
+    cpu.report(state);
+    QDir(folder).removeRecursively();
+}
+BENCHMARK(BM_SecondCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_PlainCopy(benchmark::State& state)
 {
     const QString budgetPath = benchBudget(BackedUpExpenses);
@@ -106,7 +124,8 @@ void BM_CopyCheck(benchmark::State& state)
         }
         budget::Database db = budget::openConnection(copy, budget::FileAccess::ReadOnly);
         db.setStepTimeLimit(std::chrono::milliseconds(0));
-        db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(QFileInfo(copy).size() / 1024 + 1024));
+        const qint64 cacheKiB = state.range(1) > 0 ? state.range(1) : QFileInfo(copy).size() / 1024 + 1024;
+        db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
         const QString sql = state.range(0) == 0   ? QStringLiteral("PRAGMA quick_check(1)")
                             : state.range(0) == 1 ? QStringLiteral("PRAGMA integrity_check(1)")
                                                   : QStringLiteral("SELECT * FROM pragma_integrity_check('Dépenses')");
@@ -117,7 +136,16 @@ void BM_CopyCheck(benchmark::State& state)
     cpu.report(state);
     QDir(folder).removeRecursively();
 }
-BENCHMARK(BM_CopyCheck)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The second argument is the checking connection's page cache in KiB, 0
+// for the whole file.
+BENCHMARK(BM_CopyCheck)
+    ->ArgsProduct({{0, 1, 2, 3}, {0}})
+    ->Args({1, 2048})
+    ->Args({1, 8192})
+    ->Args({3, 2048})
+    ->Args({3, 8192})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Opening as the program does it, with and without the look for today's backup.
 void BM_Open(benchmark::State& state)
