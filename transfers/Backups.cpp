@@ -324,6 +324,14 @@ QString takeBackup(const QString& budgetFile, const QString& folder, const QStri
     } catch (const BackupFailed&) {
         throw;
     } catch (const budget::DbError& error) {
+        if (budget::isDamageCode(error.code()))
+            throw failureOf(error, folder);
+        // A copy found damaged may have copied damage of the budget itself
+        // (made on the disk while it was read): that is the budget's damage,
+        // told by its own notice.
+        const budget::IntegrityReport budgetCheck = budget::IntegrityCheck(budget::resolvedBudgetPath(budgetFile)).run();
+        if (budgetCheck.verdict == budget::IntegrityVerdict::Damaged)
+            throw BackupFailed(QStringLiteral("budget damaged"), budgetCheck.detail, SQLITE_CORRUPT);
         throw failureOf(error, folder);
     }
     return target;
