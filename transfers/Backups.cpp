@@ -19,12 +19,15 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace transfers {
 
@@ -174,34 +177,66 @@ qint64 budgetBytes(const budget::Database& db)
     return pages.integer(0);
 }
 
-// The engine's online backup of `source`, read in the transaction it has
-// open, into the empty file at `path`.
-void copySnapshot(const budget::Database& source, const QString& path)
+BackupFailed copyFailure(int error, const QString& path)
 {
-    sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &copy, SQLITE_OPEN_READWRITE, nullptr);
-    budget::Database guard(copy);
-    if (rc != SQLITE_OK)
-        guard.fail(rc);
-    // A failed copy is thrown away whole: it needs no journal, and the
-    // replacement syncs it once complete.
-    guard.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
-    guard.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source.handle(), "main");
-    if (!backup)
-        guard.fail(sqlite3_errcode(copy));
-    do
-        rc = sqlite3_backup_step(backup, -1);
-    while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-    const int systemError = sqlite3_system_errno(copy);
-    sqlite3_backup_finish(backup);
-    if (rc == SQLITE_DONE)
-        return;
-    if ((rc & 0xff) == SQLITE_FULL || systemError == ENOSPC || systemError == EFBIG || systemError == EDQUOT)
-        throw BackupFailed(DiskFull, QStringLiteral("There is not enough room for the copy %1 (%2).")
-                                         .arg(QDir::toNativeSeparators(path),
-                                              QString::fromLocal8Bit(std::strerror(systemError ? systemError : ENOSPC))));
-    guard.fail(sqlite3_extended_errcode(copy) != SQLITE_OK ? sqlite3_extended_errcode(copy) : rc);
+    if (error == ENOSPC || error == EFBIG || error == EDQUOT)
+        return BackupFailed(DiskFull, QStringLiteral("There is not enough room for the copy %1 (%2).")
+                                          .arg(QDir::toNativeSeparators(path),
+                                               QString::fromLocal8Bit(std::strerror(error))));
+    return BackupFailed(QStringLiteral("the copy could not be written"),
+                        QStringLiteral("The copy %1 could not be written (%2).")
+                            .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// The file of `source`, whose read transaction is open, copied byte for
+// byte into the empty file at `path`: its `bytes` pages. While a reader
+// holds its lock no commit can write the file (rollback journal), so the
+// bytes are those of the snapshot; the copy's checks against the snapshot's
+// figures follow. A plain copy, not the engine's page by page one: about a
+// third of the time, and the snapshot's lock, which saves wait for, is held
+// that much shorter.
+void copySnapshot(const budget::Database& source, qint64 bytes, const QString& path)
+{
+    const QString from = source.fileName();
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw BackupFailed(QStringLiteral("the copy could not be written"),
+                           QStringLiteral("The budget %1 cannot be read (%2).")
+                               .arg(QDir::toNativeSeparators(from), QString::fromLocal8Bit(std::strerror(errno))));
+    const int out = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        throw copyFailure(error, path);
+    }
+    std::vector<char> block(std::size_t(1) << 20);
+    int failure = 0;
+    qint64 left = bytes;
+    while (left > 0 && failure == 0) {
+        const ssize_t read = ::read(in, block.data(), std::size_t(std::min<qint64>(left, qint64(block.size()))));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0) {
+            failure = read < 0 ? errno : EIO; // shorter than its pages: the checks would refuse it
+            break;
+        }
+        for (ssize_t done = 0; done < read;) {
+            const ssize_t written = ::write(out, block.data() + done, std::size_t(read - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                failure = written < 0 ? errno : ENOSPC;
+                break;
+            }
+            done += written;
+        }
+        left -= read;
+    }
+    ::close(in);
+    if (::close(out) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0)
+        throw copyFailure(failure, path);
 }
 
 // A connection of its own to `path`, read-only, with a read transaction
@@ -248,7 +283,7 @@ QByteArray writeVerifiedCopy(Snapshot& snapshot, const QString& target, const QS
         throw BackupFailed(QFileInfo(folder).isWritable() ? QStringLiteral("another backup is at work") : FolderReadOnly,
                            QStringLiteral("The copy cannot be written in %1: %2")
                                .arg(QDir::toNativeSeparators(folder), replacement.problem()));
-    copySnapshot(snapshot.db, replacement.temporaryPath());
+    copySnapshot(snapshot.db, needed, replacement.temporaryPath());
     snapshot.release();
     QByteArray sha256;
     replacement.replace(
