@@ -3,15 +3,16 @@
 #include "budget/BudgetFile.h"
 #include "budget/FileFormat.h"
 #include "budget/FileNames.h"
+#include "budget/IntegrityCheck.h"
 #include "budget/Schema.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -48,34 +49,97 @@ void removeWithJournal(const QString& path)
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
+constexpr qint64 HashBlockBytes = 1 << 20;
+
+// Copies the file `from` to `to` (made or emptied), byte for byte; returns
+// the SHA-256 (in hex) of the bytes read. Throws DbError.
+QByteArray copyHashing(const QString& from, const QString& to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("The file %1 cannot be read: %2").arg(from, source.errorString()));
+    QFile copy(to);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DbError(QStringLiteral("The file %1 cannot be written: %2").arg(to, copy.errorString()));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray block(HashBlockBytes, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = source.read(block.data(), block.size());
+        if (read < 0)
+            throw DbError(QStringLiteral("The file %1 cannot be read: %2").arg(from, source.errorString()));
+        if (read == 0)
+            break;
+        hash.addData(QByteArrayView(block.constData(), read));
+        if (copy.write(block.constData(), read) != read)
+            throw DbError(QStringLiteral("The file %1 cannot be written: %2").arg(to, copy.errorString()));
+    }
+    if (!copy.flush())
+        throw DbError(QStringLiteral("The file %1 cannot be written: %2").arg(to, copy.errorString()));
+    return hash.result().toHex();
+}
+
+// The SHA-256 (in hex) of the file at `path`, synced before, as the disk
+// holds it: its pages are first let go from the system's cache, so that
+// they are read again from the disk.
+QByteArray hashReadBack(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw DbError(QStringLiteral("The file %1 cannot be read back: %2").arg(path, systemError(errno)));
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray block(HashBlockBytes, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t read = ::read(fd, block.data(), size_t(block.size()));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw DbError(QStringLiteral("The file %1 cannot be read back: %2").arg(path, systemError(error)));
+        }
+        if (read == 0)
+            break;
+        hash.addData(QByteArrayView(block.constData(), read));
+    }
+    ::close(fd);
+    return hash.result().toHex();
+}
+
 // Checks the file at `path` against `expected`: it opens as a budget, with
 // every check of opening, passes the check asked for and holds those
-// figures. The full check runs with the whole file in the page cache (up to
-// 256 MiB): with the default cache the check of each index against its
-// table reads the same pages again and again.
-void verify(const QString& path, const BudgetFigures& expected, FileReplacement::Check depth)
+// figures; then `lastSteps` runs. The full check is split over two
+// connections at once (fullIntegrityFinding): the figures and the last
+// steps are taken while its longer half is still at work, and count only
+// once it has passed.
+void verify(const QString& path, const BudgetFigures& expected, FileReplacement::Check depth,
+            const std::function<void()>& lastSteps)
 {
     Database copy = openBudgetForReading(path);
-    const bool full = depth == FileReplacement::Check::Full;
-    if (full) {
-        copy.setStepTimeLimit(std::chrono::milliseconds(0)); // one step reads the whole file
-        const qint64 cacheKiB = std::clamp<qint64>(QFileInfo(path).size() / 1024 + 1024, 2048, 256 * 1024);
-        copy.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
-    }
+    const auto figuresAndLastSteps = [&] {
+        if (figuresOf(copy) != expected)
+            throw DbError(QStringLiteral("The copy written to %1 does not hold what it copies.").arg(path));
+        lastSteps();
+    };
     QString finding;
-    try {
-        Statement check = copy.prepare(full ? QStringLiteral("PRAGMA integrity_check(1)")
-                                            : QStringLiteral("PRAGMA quick_check(1)"));
-        finding = !check.next() ? QStringLiteral("the check gave no answer") : check.text(0);
-    } catch (const DbError& error) {
-        if (!isDamageCode(error.code()))
-            throw;
-        finding = error.description();
+    if (depth == FileReplacement::Check::Full) {
+        finding = fullIntegrityFinding(path, figuresAndLastSteps);
+    } else {
+        try {
+            Statement check = copy.prepare(QStringLiteral("PRAGMA quick_check(1)"));
+            finding = !check.next() ? QStringLiteral("the check gave no answer") : check.text(0);
+            if (finding == QLatin1String("ok"))
+                finding.clear();
+        } catch (const DbError& error) {
+            if (!isDamageCode(error.code()))
+                throw;
+            finding = error.description();
+        }
+        if (finding.isEmpty())
+            figuresAndLastSteps();
     }
-    if (finding != QLatin1String("ok"))
+    if (!finding.isEmpty())
         throw DbError(QStringLiteral("The copy written to %1 is damaged: %2").arg(path, finding));
-    if (figuresOf(copy) != expected)
-        throw DbError(QStringLiteral("The copy written to %1 does not hold what it copies.").arg(path));
 }
 
 } // namespace
@@ -155,14 +219,34 @@ void FileReplacement::replace(const BudgetFigures& expected, const std::function
 {
     if (!claimed_)
         throw DbError(QStringLiteral("The file %1 is not ready to replace %2.").arg(temporaryPath_, target_));
-    verify(temporaryPath_, expected, check);
-    const auto install = [&](const QString& source) {
+    // The caller's last steps and the sync, then one rename.
+    const auto lastSteps = [&](const QString& source) {
         if (beforeRename)
             beforeRename(source);
         syncFile(source);
-        return renameOver(source, target_);
     };
-    if (!install(temporaryPath_)) {
+    verify(temporaryPath_, expected, check, [&] { lastSteps(temporaryPath_); });
+    renameIntoPlace(lastSteps);
+}
+
+void FileReplacement::replaceByCopyOf(const QString& verified, const QByteArray& sha256)
+{
+    if (!claimed_)
+        throw DbError(QStringLiteral("The file %1 is not ready to replace %2.").arg(temporaryPath_, target_));
+    if (copyHashing(verified, temporaryPath_) != sha256)
+        throw DbError(QStringLiteral("The file %1 has changed since it was verified.").arg(verified));
+    const auto lastSteps = [&](const QString& source) {
+        syncFile(source);
+        if (hashReadBack(source) != sha256)
+            throw DbError(QStringLiteral("The copy written to %1 does not read back as it was written.").arg(source));
+    };
+    lastSteps(temporaryPath_);
+    renameIntoPlace(lastSteps);
+}
+
+void FileReplacement::renameIntoPlace(const std::function<void(const QString&)>& lastSteps)
+{
+    if (!renameOver(temporaryPath_, target_)) {
         if (errno != EXDEV)
             throw DbError(QStringLiteral("The file %1 cannot be replaced: %2").arg(target_, systemError(errno)));
         // Another file system: the copy is first written beside the target,
@@ -173,7 +257,8 @@ void FileReplacement::replace(const BudgetFigures& expected, const std::function
             throw DbError(QStringLiteral("The file %1 cannot be replaced: its new copy could not be written.")
                               .arg(target_));
         try {
-            if (!install(sibling))
+            lastSteps(sibling);
+            if (!renameOver(sibling, target_))
                 throw DbError(QStringLiteral("The file %1 cannot be replaced: %2").arg(target_, systemError(errno)));
         } catch (...) {
             QFile::remove(sibling);

@@ -71,12 +71,26 @@ public:
     // Checks the file written at the temporary path against `expected`
     // (`check` deep), syncs it and renames it over the target.
     // `beforeRename`, when given, is called with the file about to be
-    // renamed (the caller's last checks and attributes), before its sync.
+    // renamed (the caller's last checks and attributes), before its sync;
+    // under the full check both run while the longer half of the check is
+    // still at work, and the rename waits for the whole check.
     // Throws DbError; the target is then as it was.
     void replace(const BudgetFigures& expected, const std::function<void(const QString&)>& beforeRename = {},
                  Check check = Check::Quick);
 
+    // Replaces the target by a byte-for-byte copy of the file `verified`,
+    // checked before, whose SHA-256 (in hex) is `sha256`: the copy is
+    // written at the temporary path while the bytes read are hashed, synced,
+    // read back from the disk and renamed over the target only when what was
+    // read and what is read back both have that hash. Throws DbError; the
+    // target is then as it was.
+    void replaceByCopyOf(const QString& verified, const QByteArray& sha256);
+
 private:
+    // Renames the new file over the target; on another file system it is
+    // first copied beside the target, and `lastSteps` runs again on that copy.
+    void renameIntoPlace(const std::function<void(const QString&)>& lastSteps);
+
     QString target_;
     QString temporaryPath_;
     const BudgetLock* heldByCaller_ = nullptr;

@@ -1,9 +1,16 @@
 #include "budget/IntegrityCheck.h"
 
 #include "budget/Connection.h"
+#include "budget/Schema.h"
+
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <future>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -26,7 +33,85 @@ IntegrityReport reportOf(const DbError& error)
     return {IntegrityVerdict::Unchecked, error.description()};
 }
 
+// A read-only connection to `path` for a check that reads the whole file in
+// one step; `cached` gives it a page cache as large as the file (up to 256
+// MiB): without one the check of each index against its table reads the
+// same pages again and again.
+Database checkingConnection(const QString& path, bool cached)
+{
+    Database db = openConnection(path, FileAccess::ReadOnly);
+    db.setStepTimeLimit(std::chrono::milliseconds(0));
+    if (cached) {
+        const qint64 cacheKiB = std::clamp<qint64>(QFileInfo(path).size() / 1024 + 1024, 2048, 256 * 1024);
+        db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
+    }
+    return db;
+}
+
+// The first finding of the check `sql` (its one parameter, when given, is
+// `table`): empty for "ok". Damage met while reading is a finding too.
+QString firstFinding(const Database& db, const QString& sql, const QString& table = {})
+{
+    try {
+        Statement check = db.prepare(sql);
+        if (!table.isNull())
+            check.bindAll(table);
+        if (!check.next())
+            return QStringLiteral("the check gave no answer");
+        const QString answer = check.text(0);
+        return answer == QLatin1String("ok") ? QString() : answer;
+    } catch (const DbError& error) {
+        if (isDamageCode(error.code()))
+            return error.description();
+        throw;
+    }
+}
+
+const QString TableCheck = QStringLiteral("SELECT * FROM pragma_integrity_check(?1)");
+
 } // namespace
+
+QString fullIntegrityFinding(const QString& path, const std::function<void()>& meanwhile)
+{
+    const QString expenses = budgetTables().front().name;
+    std::future<QString> expenseFinding = std::async(std::launch::async, [path, expenses] {
+        return firstFinding(checkingConnection(path, true), TableCheck, expenses);
+    });
+    // The rest, meanwhile, on this thread: the future's end waits for the
+    // other half even when this one throws.
+    QString finding;
+    std::exception_ptr failure;
+    {
+        const Database db = checkingConnection(path, false);
+        finding = firstFinding(db, QStringLiteral("PRAGMA quick_check(1)"));
+        if (finding.isEmpty()) {
+            QStringList tables;
+            Statement names = db.prepare(
+                QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name <> ?1 ORDER BY name"));
+            names.bindAll(expenses);
+            while (names.next())
+                tables << names.text(0);
+            for (const QString& table : tables)
+                if (finding = firstFinding(db, TableCheck, table); !finding.isEmpty())
+                    break;
+        }
+    }
+    if (finding.isEmpty() && meanwhile) {
+        try {
+            meanwhile();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    const QString other = expenseFinding.get();
+    if (!other.isEmpty())
+        return other;
+    if (!finding.isEmpty())
+        return finding;
+    if (failure)
+        std::rethrow_exception(failure);
+    return {};
+}
 
 void interruptIntegrityChecks()
 {

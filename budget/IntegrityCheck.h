@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace budget {
@@ -55,6 +56,23 @@ private:
     std::optional<IntegrityReport> early_;
     bool stopped_ = false;
 };
+
+// Runs on the file at `path` every check of PRAGMA integrity_check, split
+// in two halves at once on two read-only connections of its own (one on
+// another thread): the expense table, the largest by far, against its
+// indexes (PRAGMA integrity_check of that table); and PRAGMA quick_check of
+// the whole file (the pages of every b-tree, the free list, each page used
+// once, the types and constraints of every row) followed by each other
+// table against its indexes. What the table form leaves out (the free list,
+// the pages no table uses) the quick check covers; what the quick check
+// leaves out (indexes against their tables, UNIQUE) the table forms cover.
+// The checking connections keep the whole file in their page cache (up to
+// 256 MiB). `meanwhile`, when given, runs on the calling thread once its
+// half has found nothing, while the other may still be at work; what it
+// throws is thrown once both halves are done, unless they found damage.
+// Empty when the file is sound, else the first finding; throws DbError when
+// it cannot be read for another reason than damage.
+QString fullIntegrityFinding(const QString& path, const std::function<void()>& meanwhile = {});
 
 // Interrupts every integrity check now running, from any thread: a
 // connection that waits for a budget's lock calls it, since a check's read

@@ -23,7 +23,8 @@ constexpr int asciiLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('
 
 // Unicode case folding; ASCII is compared without conversion. The index
 // checks of PRAGMA integrity_check call this for every row of every index
-// on a name: equal bytes are passed over without folding.
+// on a name: equal bytes, accented letters as well, are passed over without
+// folding, and only what follows the first difference is folded.
 int compareIgnoringCase(void*, int leftSize, const void* left, int rightSize, const void* right)
 {
     const auto* l = static_cast<const unsigned char*>(left);
@@ -31,10 +32,10 @@ int compareIgnoringCase(void*, int leftSize, const void* left, int rightSize, co
     const int common = std::min(leftSize, rightSize);
     int i = 0;
     for (; i < common; ++i) {
-        if (l[i] >= 0x80 || r[i] >= 0x80)
-            break;
         if (l[i] == r[i])
             continue;
+        if (l[i] >= 0x80 || r[i] >= 0x80)
+            break;
         const int a = asciiLower(l[i]);
         const int b = asciiLower(r[i]);
         if (a != b)
@@ -42,6 +43,13 @@ int compareIgnoringCase(void*, int leftSize, const void* left, int rightSize, co
     }
     if (i == common && (i == leftSize || l[i] < 0x80) && (i == rightSize || r[i] < 0x80))
         return leftSize == rightSize ? 0 : (leftSize < rightSize ? -1 : 1);
+    // Folded from the start of the character where they part: the bytes
+    // before are the same in both, so that start is the same in both too.
+    const auto continues = [](const unsigned char* text, int size, int at) {
+        return at < size && (text[at] & 0xC0) == 0x80;
+    };
+    while (i > 0 && (continues(l, leftSize, i) || continues(r, rightSize, i)))
+        --i;
     const QString a = QString::fromUtf8(reinterpret_cast<const char*>(l + i), leftSize - i).toCaseFolded();
     const QString b = QString::fromUtf8(reinterpret_cast<const char*>(r + i), rightSize - i).toCaseFolded();
     return a.compare(b);

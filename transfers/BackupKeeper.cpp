@@ -188,9 +188,15 @@ void BackupKeeper::budgetOpened()
     failureDetail_ = session_.hasBudget() ? state(QStringLiteral("failureDetail")).toString() : QString();
     // A budget that cannot be written (read-only, damaged, or still being
     // checked) cannot change either: its daily backup waits until it can.
+    // It runs in the background, as "Back up now" does: the person works
+    // meanwhile, and the health and the list follow when it is done. What
+    // must have a backup before it writes waits for it (startBackUp).
     if (session_.hasBudget() && !session_.db.isReadOnly() && !session_.db.isDamaged()) {
-        if (!hasBackupOn(folder(), platform::today(), OpenReason))
-            backUp(OpenReason);
+        const QDate today = platform::today();
+        const bool takingIt = job_ && job_->reason == OpenReason && job_->today == today &&
+                              job_->budgetPath == session_.budgetPath;
+        if (!takingIt && !hasBackupOn(folder(), today, OpenReason))
+            startBackUp(OpenReason);
     }
     emit backupsChanged();
     announceHealth();

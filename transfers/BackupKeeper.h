@@ -23,12 +23,12 @@ namespace transfers {
 inline const platform::WindowId BackupsWindowId = QStringLiteral("Backups");
 
 // Keeps the automatic backups of the open budget: one when a budget is
-// opened (at most once a day), one when the program leaves a budget that
-// changed since its last backup, one before each command that changes many
-// rows at once (Session::backUpBefore) and one on request. Each is verified
-// (takeBackup) and then the folder is rotated (keptByRotation); a failure
-// deletes nothing, is told once in plain words and stays in the status line
-// (healthChanged) until a backup succeeds.
+// opened (at most once a day, in the background), one when the program
+// leaves a budget that changed since its last backup, one before each
+// command that changes many rows at once (Session::backUpBefore) and one on
+// request. Each is verified (takeBackup) and then the folder is rotated
+// (keptByRotation); a failure deletes nothing, is told once in plain words
+// and stays in the status line (healthChanged) until a backup succeeds.
 class BackupKeeper : public QObject {
     Q_OBJECT
 public:
@@ -39,7 +39,8 @@ public:
     // entry (Backups).
     void install(platform::Registry& registry);
 
-    // A budget became the open one: its daily backup, unless taken today.
+    // A budget became the open one: its daily backup, unless taken today,
+    // started in the background (startBackUp) and left to run.
     void budgetOpened();
     // The program leaves the open budget (another is opened, or the program
     // ends): a backup when anything was committed since the last one.

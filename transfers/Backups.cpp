@@ -5,6 +5,7 @@
 #include "budget/Connection.h"
 #include "budget/FileNames.h"
 #include "budget/FileReplacement.h"
+#include "budget/IntegrityCheck.h"
 #include "budget/Schema.h"
 #include "transfers/BackupRotation.h"
 
@@ -18,13 +19,15 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace transfers {
 
@@ -174,57 +177,66 @@ qint64 budgetBytes(const budget::Database& db)
     return pages.integer(0);
 }
 
-// The engine's online backup of `source`, read in the transaction it has
-// open, into the empty file at `path`.
-void copySnapshot(const budget::Database& source, const QString& path)
+BackupFailed copyFailure(int error, const QString& path)
 {
-    sqlite3* copy = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &copy, SQLITE_OPEN_READWRITE, nullptr);
-    budget::Database guard(copy);
-    if (rc != SQLITE_OK)
-        guard.fail(rc);
-    // A failed copy is thrown away whole: it needs no journal, and the
-    // replacement syncs it once complete.
-    guard.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
-    guard.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source.handle(), "main");
-    if (!backup)
-        guard.fail(sqlite3_errcode(copy));
-    do
-        rc = sqlite3_backup_step(backup, -1);
-    while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-    const int systemError = sqlite3_system_errno(copy);
-    sqlite3_backup_finish(backup);
-    if (rc == SQLITE_DONE)
-        return;
-    if ((rc & 0xff) == SQLITE_FULL || systemError == ENOSPC || systemError == EFBIG || systemError == EDQUOT)
-        throw BackupFailed(DiskFull, QStringLiteral("There is not enough room for the copy %1 (%2).")
-                                         .arg(QDir::toNativeSeparators(path),
-                                              QString::fromLocal8Bit(std::strerror(systemError ? systemError : ENOSPC))));
-    guard.fail(sqlite3_extended_errcode(copy) != SQLITE_OK ? sqlite3_extended_errcode(copy) : rc);
+    if (error == ENOSPC || error == EFBIG || error == EDQUOT)
+        return BackupFailed(DiskFull, QStringLiteral("There is not enough room for the copy %1 (%2).")
+                                          .arg(QDir::toNativeSeparators(path),
+                                               QString::fromLocal8Bit(std::strerror(error))));
+    return BackupFailed(QStringLiteral("the copy could not be written"),
+                        QStringLiteral("The copy %1 could not be written (%2).")
+                            .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))));
 }
 
-// PRAGMA integrity_check on a read-only connection of its own whose page
-// cache holds the whole file (up to 256 MiB): with the default cache the
-// check of each index against its table reads the same pages again and
-// again. Empty when the file is sound, else the first finding.
-QString integrityFinding(const QString& path)
+// The file of `source`, whose read transaction is open, copied byte for
+// byte into the empty file at `path`: its `bytes` pages. While a reader
+// holds its lock no commit can write the file (rollback journal), so the
+// bytes are those of the snapshot; the copy's checks against the snapshot's
+// figures follow. A plain copy, not the engine's page by page one: about a
+// third of the time, and the snapshot's lock, which saves wait for, is held
+// that much shorter.
+void copySnapshot(const budget::Database& source, qint64 bytes, const QString& path)
 {
-    budget::Database db = budget::openConnection(path, budget::FileAccess::ReadOnly);
-    db.setStepTimeLimit(std::chrono::milliseconds(0)); // one step reads the whole file
-    const qint64 cacheKiB = std::clamp<qint64>(QFileInfo(path).size() / 1024 + 1024, 2048, 256 * 1024);
-    db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
-    try {
-        budget::Statement check = db.prepare(QStringLiteral("PRAGMA integrity_check(1)"));
-        if (!check.next())
-            return QStringLiteral("The integrity check gave no answer.");
-        const QString answer = check.text(0);
-        return answer == QLatin1String("ok") ? QString() : answer;
-    } catch (const budget::DbError& error) {
-        if (budget::isDamageCode(error.code()))
-            return error.description();
-        throw;
+    const QString from = source.fileName();
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw BackupFailed(QStringLiteral("the copy could not be written"),
+                           QStringLiteral("The budget %1 cannot be read (%2).")
+                               .arg(QDir::toNativeSeparators(from), QString::fromLocal8Bit(std::strerror(errno))));
+    const int out = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        throw copyFailure(error, path);
     }
+    std::vector<char> block(std::size_t(1) << 20);
+    int failure = 0;
+    qint64 left = bytes;
+    while (left > 0 && failure == 0) {
+        const ssize_t read = ::read(in, block.data(), std::size_t(std::min<qint64>(left, qint64(block.size()))));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0) {
+            failure = read < 0 ? errno : EIO; // shorter than its pages: the checks would refuse it
+            break;
+        }
+        for (ssize_t done = 0; done < read;) {
+            const ssize_t written = ::write(out, block.data() + done, std::size_t(read - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                failure = written < 0 ? errno : ENOSPC;
+                break;
+            }
+            done += written;
+        }
+        left -= read;
+    }
+    ::close(in);
+    if (::close(out) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0)
+        throw copyFailure(failure, path);
 }
 
 // A connection of its own to `path`, read-only, with a read transaction
@@ -271,7 +283,7 @@ QByteArray writeVerifiedCopy(Snapshot& snapshot, const QString& target, const QS
         throw BackupFailed(QFileInfo(folder).isWritable() ? QStringLiteral("another backup is at work") : FolderReadOnly,
                            QStringLiteral("The copy cannot be written in %1: %2")
                                .arg(QDir::toNativeSeparators(folder), replacement.problem()));
-    copySnapshot(snapshot.db, replacement.temporaryPath());
+    copySnapshot(snapshot.db, needed, replacement.temporaryPath());
     snapshot.release();
     QByteArray sha256;
     replacement.replace(
@@ -347,6 +359,14 @@ QString takeBackup(const QString& budgetFile, const QString& folder, const QStri
     } catch (const BackupFailed&) {
         throw;
     } catch (const budget::DbError& error) {
+        if (budget::isDamageCode(error.code()))
+            throw failureOf(error, folder);
+        // A copy found damaged may have copied damage of the budget itself
+        // (made on the disk while it was read): that is the budget's damage,
+        // told by its own notice.
+        const budget::IntegrityReport budgetCheck = budget::IntegrityCheck(budget::resolvedBudgetPath(budgetFile)).run();
+        if (budgetCheck.verdict == budget::IntegrityVerdict::Damaged)
+            throw BackupFailed(QStringLiteral("budget damaged"), budgetCheck.detail, SQLITE_CORRUPT);
         throw failureOf(error, folder);
     }
     return target;
@@ -396,7 +416,7 @@ void checkBackup(const QString& path)
                                .arg(shown));
     try {
         const budget::Database db = budget::openBudgetForReading(path);
-        const QString finding = integrityFinding(path);
+        const QString finding = budget::fullIntegrityFinding(path);
         if (!finding.isEmpty())
             throw budget::DbError(QStringLiteral("It is damaged: %1").arg(finding));
     } catch (const BackupFailed&) {
@@ -438,17 +458,35 @@ void deleteBackup(const QString& path)
 
 void copyBackupTo(const QString& backupPath, const QString& secondFolder)
 {
-    checkBackup(backupPath);
+    const QFileInfo info(backupPath);
+    const QString name = info.fileName();
+    // What the backup's record holds was verified when it was made: a copy
+    // with the same bytes is that backup too. One without a record is
+    // checked in full first.
+    std::optional<Record> verified = readRecord(info.absolutePath(), name);
+    if (!verified) {
+        checkBackup(backupPath);
+        verified = Record{sha256Of(backupPath), summaryOf(budget::figuresOf(budget::openBudgetForReading(backupPath)))};
+    }
     if (!QFileInfo(secondFolder).isDir() && !QDir().mkpath(secondFolder))
         throw BackupFailed(FolderMissing, QStringLiteral("The folder %1 cannot be made.")
                                               .arg(QDir::toNativeSeparators(secondFolder)));
     removeLitter(secondFolder);
-    const QString name = QFileInfo(backupPath).fileName();
+    const QStorageInfo storage(secondFolder);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < info.size())
+        throw BackupFailed(DiskFull, QStringLiteral("There is not enough room in %1: the copy needs %2 bytes, %3 are free.")
+                                         .arg(QDir::toNativeSeparators(secondFolder))
+                                         .arg(info.size())
+                                         .arg(storage.bytesAvailable()));
     try {
-        Snapshot snapshot(budget::openBudgetForReading(backupPath));
-        const QByteArray sha256 = writeVerifiedCopy(snapshot, QDir(secondFolder).filePath(name),
-                                                    QDir(secondFolder).filePath(TemporaryName), nullptr);
-        writeRecord(secondFolder, name, sha256, summaryOf(snapshot.figures));
+        budget::FileReplacement replacement(QDir(secondFolder).filePath(name),
+                                            QDir(secondFolder).filePath(TemporaryName));
+        if (!replacement.claim())
+            throw BackupFailed(QStringLiteral("another backup is at work"),
+                               QStringLiteral("The copy cannot be written in %1: %2")
+                                   .arg(QDir::toNativeSeparators(secondFolder), replacement.problem()));
+        replacement.replaceByCopyOf(backupPath, verified->sha256);
+        writeRecord(secondFolder, name, verified->sha256, verified->summary);
     } catch (const BackupFailed&) {
         throw;
     } catch (const budget::DbError& error) {

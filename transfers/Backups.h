@@ -90,9 +90,11 @@ bool hasBackupOn(const QString& folder, QDate day, const QString& reason);
 // Deletes one backup and its record.
 void deleteBackup(const QString& path);
 
-// Copies the backup at `backupPath` (checked first: checkBackup) into
-// `secondFolder` under the same name, through the same replacement. Throws
-// BackupFailed.
+// Copies the backup at `backupPath` into `secondFolder` under the same
+// name, byte for byte, through the same replacement: the copy counts once
+// the bytes read and the bytes read back from the disk both have the
+// SHA-256 its record holds (a backup without a record is checked first:
+// checkBackup), and the copy gets the same record. Throws BackupFailed.
 void copyBackupTo(const QString& backupPath, const QString& secondFolder);
 
 // Replaces the budget file `budgetFile` by the backup at `backupPath`

@@ -1,4 +1,5 @@
 #include "budget/BudgetFile.h"
+#include "budget/Connection.h"
 #include "budget/Compaction.h"
 #include "budget/ExpenseSearch.h"
 #include "budget/Expenses.h"
@@ -88,6 +89,64 @@ TEST_F(BudgetDamageTest, DamageInsideATableIsFoundByTheCheck)
     damagePage(file, middleOf(leafPagesOf(file, "Dépenses")));
     EXPECT_NO_THROW(openBudget(file)) << "opening reads the edges of the tables, not all of them";
     EXPECT_EQ(IntegrityCheck(file).run().verdict, IntegrityVerdict::Damaged);
+}
+
+// The full check of a copy runs in two halves at once; together they find
+// all that one PRAGMA integrity_check finds: an index of the expenses or of
+// another table out of step with its table, and pages that no table uses
+// (which the check of one table leaves out).
+TEST_F(BudgetDamageTest, TheSplitFullCheckFindsWhatTheWholeCheckFinds)
+{
+    const auto wholeCheck = [](const QString& file) {
+        Database db = openConnection(file, FileAccess::ReadOnly);
+        Statement check = db.prepare(QStringLiteral("PRAGMA integrity_check(1)"));
+        check.next();
+        return check.text(0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> damage;
+    };
+    const Case cases[] = {
+        {"an expense index", [](const QString& f) { testing_support::desynchroniseIndex(f); }},
+        {"an income index",
+         [](const QString& f) {
+             testing_support::desynchroniseIndex(f, QStringLiteral("Revenus DateRevenus"),
+                                                 QStringLiteral("UPDATE Revenus SET Montant = Montant + 1"));
+         }},
+        {"pages no table uses",
+         [](const QString& f) {
+             Database db = openConnection(f, FileAccess::ReadWrite);
+             db.exec(QStringLiteral("CREATE TABLE Extra (x)"));
+             db.exec(QStringLiteral("INSERT INTO Extra SELECT Description FROM \"Dépenses\""));
+             sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+             db.exec(QStringLiteral("PRAGMA writable_schema = ON"));
+             db.exec(QStringLiteral("DELETE FROM sqlite_schema WHERE name = 'Extra'"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = manyPages(QString::fromLatin1(c.name) + ".bgd");
+        {
+            Database db = openConnection(file, FileAccess::ReadWrite);
+            db.exec(QStringLiteral("INSERT INTO Revenus VALUES ('Work', NULL, '2026-03-01', 25000000), "
+                                   "('Gift', NULL, '2026-04-01', 5000)"));
+        }
+        EXPECT_EQ(fullIntegrityFinding(file), QString());
+        bool ranMeanwhile = false;
+        EXPECT_THROW(fullIntegrityFinding(file, [&] {
+                         ranMeanwhile = true;
+                         throw DbError(QStringLiteral("said once the check has passed"));
+                     }),
+                     DbError);
+        EXPECT_TRUE(ranMeanwhile);
+
+        c.damage(file);
+        ASSERT_NE(wholeCheck(file), QStringLiteral("ok"));
+        EXPECT_NE(fullIntegrityFinding(file), QString());
+        // Damage found wins over what was taken meanwhile.
+        EXPECT_NE(fullIntegrityFinding(file, [] { throw DbError(QStringLiteral("beside the point")); }), QString());
+    }
 }
 
 // Every failure the damage causes before its notice is shown (the reads of

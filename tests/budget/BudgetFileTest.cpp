@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <utility>
+#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +94,33 @@ TEST_F(BudgetFileTest, NamesAreUniqueWithoutRegardToCaseAccentsIncluded)
     EXPECT_THROW(insertCategory(QStringLiteral("ÉPICERIE")), DbError);
     insertCategory(QStringLiteral("Épicerie fine"));
     EXPECT_EQ(count(db, "SELECT count(*) FROM \"Type de dépenses\" WHERE \"Type dépenses\" = 'ÉPICERIE'"), 1);
+}
+
+// The names' collation orders as their case-folded text does, wherever two
+// names part: in ASCII, inside an accented letter, or after equal accented
+// letters of another case.
+TEST_F(BudgetFileTest, NamesCompareAsTheirCaseFoldedText)
+{
+    Database db = createBudget(path());
+    Statement compare = db.prepare(QStringLiteral("SELECT CASE WHEN ?1 = ?2 COLLATE %1 THEN 0 WHEN ?1 < ?2 COLLATE %1 "
+                                                  "THEN -1 ELSE 1 END")
+                                       .arg(QString::fromLatin1(NameCollation)));
+    const std::vector<std::pair<QString, QString>> pairs = {
+        {"Cash", "cASH"},           {"Café Bleu", "CAFÉ BLEU"},       {"Café Bleu", "Café Noir"},
+        {"Café", "Cafè"},           {"Saint-Rémi", "saint-rémy"},     {"Épicerie", "épicerie fine"},
+        {"Épicerie fine", "ÉPICERIE FINE"}, {"éa", "Éb"},             {"été", "ÉTÉ"},
+        {"Zoé", "zoe"},             {"Straße", "STRASSE"},           {"Ωmega", "ωMEGA"},
+        {"a", "á"},                 {"", "é"},                        {"ÅB", "åa"},
+    };
+    for (const auto& [left, right] : pairs) {
+        for (const auto& [a, b] : {std::pair(left, right), std::pair(right, left)}) {
+            const int folded = a.toCaseFolded().compare(b.toCaseFolded());
+            compare.reset();
+            compare.bindAll(a, b);
+            ASSERT_TRUE(compare.next());
+            EXPECT_EQ(compare.integer(0), (folded > 0) - (folded < 0)) << a.toStdString() << " / " << b.toStdString();
+        }
+    }
 }
 
 TEST_F(BudgetFileTest, TextLimitsAndEmptyTextRules)

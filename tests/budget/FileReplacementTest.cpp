@@ -8,6 +8,7 @@
 #include "support/DamagedBudget.h"
 #include "support/Fixtures.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -194,4 +195,32 @@ TEST_F(FileReplacementTest, TheCallersOwnLockLetsItsReplacementThrough)
 
     Database db = openBudget(target);
     EXPECT_TRUE(CompactBudget(db, target, path("n_budget.mbd"), &own));
+}
+
+// A verified file copied byte for byte counts only when its bytes, as read
+// and as read back from the disk, have the hash it was verified with.
+TEST_F(FileReplacementTest, AByteForByteCopyReplacesTheTargetOnlyWithTheVerifiedBytes)
+{
+    const QString verified = budgetWithRows("verified.bgd");
+    const QByteArray sha256 = QCryptographicHash::hash(fileBytes(verified), QCryptographicHash::Sha256).toHex();
+    const QString target = path("target.bgd");
+    ASSERT_TRUE(QFile::copy(budgetWithRows("other.bgd"), target));
+    const QByteArray targetBytes = fileBytes(target);
+    {
+        // Changed since it was verified: refused.
+        runSql(verified, "INSERT INTO Mode VALUES ('Visa')");
+        FileReplacement replacement(target, temporaryBeside(target, QStringLiteral("test")));
+        ASSERT_TRUE(replacement.claim());
+        EXPECT_THROW(replacement.replaceByCopyOf(verified, sha256), DbError);
+    }
+    EXPECT_EQ(fileBytes(target), targetBytes);
+    EXPECT_EQ(files(), QStringList({"other.bgd", "target.bgd", "verified.bgd"})) << "nothing is left beside";
+    {
+        const QByteArray now = QCryptographicHash::hash(fileBytes(verified), QCryptographicHash::Sha256).toHex();
+        FileReplacement replacement(target, temporaryBeside(target, QStringLiteral("test")));
+        ASSERT_TRUE(replacement.claim());
+        replacement.replaceByCopyOf(verified, now);
+    }
+    EXPECT_EQ(fileBytes(target), fileBytes(verified));
+    EXPECT_EQ(files(), QStringList({"other.bgd", "target.bgd", "verified.bgd"}));
 }

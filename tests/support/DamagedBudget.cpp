@@ -113,6 +113,12 @@ void damageEveryTable(const QString& path)
 
 void desynchroniseIndex(const QString& path)
 {
+    desynchroniseIndex(path, QStringLiteral("Dépenses DateAchat"),
+                       QStringLiteral("UPDATE \"Dépenses\" SET Montant = Montant + 1 WHERE rowid % 7 = 0"));
+}
+
+void desynchroniseIndex(const QString& path, const QString& index, const QString& change)
+{
     // A connection of the program's own (its collation), without the
     // defensive mode that keeps the schema table from being written.
     const auto writer = [&] {
@@ -121,23 +127,25 @@ void desynchroniseIndex(const QString& path)
         db.exec(QStringLiteral("PRAGMA writable_schema = ON"));
         return db;
     };
-    const QString index = QStringLiteral("Dépenses DateAchat");
     qint64 root = 0;
     QString sql;
+    QString table;
     {
         budget::Database db = writer();
-        budget::Statement entry = db.prepare(QStringLiteral("SELECT rootpage, sql FROM sqlite_schema WHERE name = ?1"));
+        budget::Statement entry =
+            db.prepare(QStringLiteral("SELECT rootpage, sql, tbl_name FROM sqlite_schema WHERE name = ?1"));
         entry.bind(1, index);
         if (!entry.next())
             throw std::runtime_error("no such index");
         root = entry.integer(0);
         sql = entry.text(1);
+        table = entry.text(2);
         db.prepare(QStringLiteral("DELETE FROM sqlite_schema WHERE name = ?1")).bind(1, index).run();
     }
     budget::Database db = writer();
-    db.exec(QStringLiteral("UPDATE \"Dépenses\" SET Montant = Montant + 1 WHERE rowid % 7 = 0"));
-    db.prepare(QStringLiteral("INSERT INTO sqlite_schema VALUES ('index', ?1, 'Dépenses', ?2, ?3)"))
-        .bindAll(index, root, sql)
+    db.exec(change);
+    db.prepare(QStringLiteral("INSERT INTO sqlite_schema VALUES ('index', ?1, ?2, ?3, ?4)"))
+        .bindAll(index, table, root, sql)
         .run();
 }
 

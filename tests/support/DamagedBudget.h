@@ -31,6 +31,8 @@ void damageEveryTable(const QString& path);
 // (some amounts changed behind the index's back) while every page stays
 // well formed: quick_check passes, the full integrity check does not.
 void desynchroniseIndex(const QString& path);
+// The same for the index `index`, `change` (SQL) run on its table behind its back.
+void desynchroniseIndex(const QString& path, const QString& index, const QString& change);
 
 QByteArray fileBytes(const QString& path);
 

@@ -4,6 +4,8 @@
 
 #include "budget/BudgetFile.h"
 #include "budget/FileReplacement.h"
+#include "budget/VerifiedState.h"
+#include "platform/AmountEdit.h"
 #include "platform/RemovableDisk.h"
 #include "support/FakeWorkspace.h"
 #include "transfers/BackupKeeper.h"
@@ -12,6 +14,7 @@
 #include "transfers/BackupsWindow.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QCheckBox>
 #include <QLabel>
@@ -184,6 +187,7 @@ TEST_F(BackupKeeperTest, FourHundredDaysOfUseKeepExactlyWhatRotationKeeps)
     const auto step = [&](const std::function<void()>& moment, const char* what) -> QSet<QString> {
         const QSet<QString> before = backupsIn(folder);
         moment();
+        keeper.waitForBackup(); // the opening's backup runs in the background
         const QSet<QString> after = backupsIn(folder);
         QSet<QString> added = after;
         added.subtract(before);
@@ -228,6 +232,7 @@ TEST_F(BackupKeeperTest, AWeekWithoutBackupWhileTheBudgetChangedIsSaidInTheStatu
 {
     transfers::BackupKeeper keeper(workspace, session);
     keeper.budgetOpened();
+    keeper.waitForBackup();
     EXPECT_EQ(keeper.healthWarning(), QString());
     clock.day = clock.day.addDays(9);
     EXPECT_EQ(keeper.healthWarning(), QString()) << "unchanged since: nothing to say";
@@ -251,6 +256,7 @@ protected:
         main = env.makeMainWindow();
         main->show();
         ASSERT_TRUE(main->openBudgetFile(budgetPath));
+        waitForBackup(); // the day's backup, taken in the background
         env.dialogs.shown.clear();
     }
 
@@ -412,6 +418,125 @@ TEST_F(BackupWindowTest, QuittingDuringABackupLeavesOnlyWholeBackups)
     EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [](const QString& n) { return n.endsWith(" manual.bgd"); }), 1);
     for (const QString& name : kept)
         EXPECT_NO_THROW(transfers::checkBackup(QDir(folder).filePath(name))) << name.toStdString();
+    EXPECT_TRUE(env.dialogs.shown.empty());
+}
+
+// ---------------------------------------------------------------- the backup of the opening
+
+// The day's backup taken when a budget is opened runs in the background:
+// opening returns while it is at work, under the normal cursor, and the
+// person works meanwhile. The status line and the Backups window learn of
+// it when it is done; whatever needs a backup of its own, and leaving the
+// budget, waits for it first.
+class OpeningBackupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        budgetPath = env.makeBudget(env.file("home.bgd"));
+        {
+            budget::Database db = budget::openBudget(budgetPath);
+            db.exec(QStringLiteral("INSERT INTO Mode VALUES ('Cash')"));
+            db.exec(QStringLiteral("INSERT INTO \"Type de dépenses\" (\"Type dépenses\", MontAveMois, MontMaxMois, "
+                                   "MessMaxMois) VALUES ('Food', 900000000000, 1000000000000, 'Too much')"));
+            // Large enough for its backup to outlast the opening by far.
+            addExpenses(db, Expenses);
+        }
+        budget::recordVerifiedState(budgetPath); // as the program leaves it: it opens writable at once
+        folder = transfers::defaultBackupFolder(budgetPath);
+        main = env.makeMainWindow();
+        main->show();
+    }
+
+    transfers::BackupKeeper* keeper() const { return main->findChild<transfers::BackupKeeper*>(); }
+
+    // Opens the budget: its backup of the day is at work when this returns.
+    void open()
+    {
+        ASSERT_TRUE(main->openBudgetFile(budgetPath));
+        ASSERT_TRUE(keeper()->isBackingUp()) << "opening waited for its backup";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+
+    // The backups of the folder by reason, each checked as a restore would.
+    QMap<QString, qint64> expensesByReason() const
+    {
+        QMap<QString, qint64> found;
+        for (const transfers::BackupEntry& entry : transfers::listBackups(folder)) {
+            EXPECT_NO_THROW(transfers::checkBackup(entry.path)) << entry.fileName.toStdString();
+            found.insert(entry.reason, entry.summary.expenseCount);
+        }
+        return found;
+    }
+
+    static constexpr int Expenses = 80000;
+    AppEnvironment env;
+    QString budgetPath;
+    QString folder;
+    std::unique_ptr<app::MDIForm1> main;
+};
+
+TEST_F(OpeningBackupTest, WorkGoesOnWhileItIsTakenAndABackupBeforeACommandWaitsForIt)
+{
+    open();
+    // Nothing is said of it yet; the window is the person's meanwhile.
+    trigger(*main, "Backups");
+    auto* window = qobject_cast<transfers::BackupsWindow*>(main->findWindow(transfers::BackupsWindowId));
+    ASSERT_NE(window, nullptr);
+    auto* list = namedChild<QTableView>(window, "BackupList");
+    EXPECT_EQ(list->model()->rowCount(), 0);
+    EXPECT_EQ(namedChild<QLabel>(window, "Health")->text(), QStringLiteral("No verified backup yet."));
+    auto* health = main->findChild<QLabel*>(QStringLiteral("BackupHealth"));
+    ASSERT_NE(health, nullptr);
+    EXPECT_TRUE(health->isHidden());
+    QTest::qWait(20);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "no busy cursor for the opening's backup";
+
+    // A save made meanwhile goes into the budget.
+    auto* form = main->findChild<QWidget*>(QStringLiteral("Form2"));
+    ASSERT_NE(form, nullptr);
+    QTest::keyClicks(form->findChild<platform::AmountEdit*>(QStringLiteral("TxtMontant")), "7");
+    QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("BtnEnregistrer")), Qt::LeftButton);
+    EXPECT_EQ(expenseCount(env.session.db), Expenses + 1);
+    EXPECT_TRUE(env.dialogs.shown.empty());
+
+    // A command that must be backed up first waits for the opening's
+    // backup, then takes its own, which holds the save.
+    env.session.backUpBefore(QStringLiteral("import"));
+    EXPECT_FALSE(keeper()->isBackingUp());
+    const QMap<QString, qint64> backups = expensesByReason();
+    ASSERT_EQ(backups.keys(), (QStringList{QStringLiteral("before import"), QStringLiteral("open")}));
+    EXPECT_GE(backups.value(QStringLiteral("open")), Expenses);
+    EXPECT_EQ(backups.value(QStringLiteral("before import")), Expenses + 1);
+    EXPECT_EQ(list->model()->rowCount(), 2);
+    EXPECT_TRUE(namedChild<QLabel>(window, "Health")->text().contains(QStringLiteral("(today)")));
+    EXPECT_TRUE(health->isHidden());
+    EXPECT_TRUE(env.dialogs.shown.empty());
+}
+
+// Leaving the budget (opening it again, quitting) while the opening's
+// backup is at work waits for it: it is made whole, once a day, and nothing
+// half-written is left.
+TEST_F(OpeningBackupTest, LeavingTheBudgetWaitsForIt)
+{
+    open();
+    QSignalSpy finished(keeper(), &transfers::BackupKeeper::backupFinished);
+    ASSERT_TRUE(main->openBudgetFile(budgetPath));
+    EXPECT_EQ(finished.size(), 1);
+    EXPECT_FALSE(keeper()->isBackingUp()) << "opened again the same day: no second backup";
+    EXPECT_EQ(expensesByReason(), (QMap<QString, qint64>{{QStringLiteral("open"), Expenses}}));
+
+    // Quitting: changed meanwhile, the budget is backed up on leaving as well.
+    QDir(folder).removeRecursively();
+    open();
+    addExpenses(env.session.db, 1);
+    main->exitSequence();
+    EXPECT_FALSE(keeper()->isBackingUp());
+    const QMap<QString, qint64> backups = expensesByReason();
+    EXPECT_EQ(backups.keys(), (QStringList{QStringLiteral("close"), QStringLiteral("open")}));
+    EXPECT_EQ(backups.value(QStringLiteral("close")), Expenses + 1);
+    QSet<QString> expectedFiles = backupsIn(folder);
+    expectedFiles.insert(QStringLiteral(".budgora-backups.ini"));
+    EXPECT_EQ(filesOf(folder), expectedFiles) << "nothing but whole backups and their record";
     EXPECT_TRUE(env.dialogs.shown.empty());
 }
 
