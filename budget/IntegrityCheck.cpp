@@ -34,15 +34,17 @@ IntegrityReport reportOf(const DbError& error)
 }
 
 // A read-only connection to `path` for a check that reads the whole file in
-// one step; `cached` gives it a page cache as large as the file (up to 256
-// MiB): without one the check of each index against its table reads the
-// same pages again and again.
+// one step; `cached` gives it a page cache as large as the file: without one
+// the check of each index against its table reads the same pages again and
+// again. The cache stops at 64 MiB (about 250,000 expenses), so that a
+// check of a large budget, which runs beside the program's own work, keeps
+// the program's memory bounded; past it, pages come from the system's cache.
 Database checkingConnection(const QString& path, bool cached)
 {
     Database db = openConnection(path, FileAccess::ReadOnly);
     db.setStepTimeLimit(std::chrono::milliseconds(0));
     if (cached) {
-        const qint64 cacheKiB = std::clamp<qint64>(QFileInfo(path).size() / 1024 + 1024, 2048, 256 * 1024);
+        const qint64 cacheKiB = std::clamp<qint64>(QFileInfo(path).size() / 1024 + 1024, 2048, 64 * 1024);
         db.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheKiB));
     }
     return db;

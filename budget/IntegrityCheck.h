@@ -66,8 +66,7 @@ private:
 // table against its indexes. What the table form leaves out (the free list,
 // the pages no table uses) the quick check covers; what the quick check
 // leaves out (indexes against their tables, UNIQUE) the table forms cover.
-// The checking connections keep the whole file in their page cache (up to
-// 256 MiB). `meanwhile`, when given, runs on the calling thread once its
+// The expense half keeps the whole file in its page cache (up to 64 MiB). `meanwhile`, when given, runs on the calling thread once its
 // half has found nothing, while the other may still be at work; what it
 // throws is thrown once both halves are done, unless they found damage.
 // Empty when the file is sound, else the first finding; throws DbError when

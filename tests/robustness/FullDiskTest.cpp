@@ -77,6 +77,16 @@ TEST(FullDisk, EveryWriteReportsTheFailureAndChangesNothing)
     }
     ASSERT_EQ(inspectJournal(crashed), JournalKind::Hot);
 
+    // A budget with free pages, which the exit compaction has to copy (one
+    // that is already compact is left as it is).
+    const QString loose = path("loose.bgd");
+    {
+        ASSERT_TRUE(QFile::copy(budget, loose));
+        Database db = openBudget(loose);
+        db.exec("CREATE TABLE filler (x); INSERT INTO filler WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT"
+                " i + 1 FROM n WHERE i < 200) SELECT randomblob(500) FROM n; DROP TABLE filler;");
+    }
+
     struct Case {
         const char* name;
         qint64 limit;
@@ -87,7 +97,7 @@ TEST(FullDisk, EveryWriteReportsTheFailureAndChangesNothing)
         {"a budget creation", 4096, {"create", path("new.bgd")}},
         {"a budget creation over an older file", 4096, {"create", path("source.bgd")}},
         {"the options file", 16, {"options", path("app/Options.ini"), path("elsewhere.bgd")}},
-        {"the exit compaction", 4096, {"compact", budget, path("app/n_budget.mbd")}},
+        {"the exit compaction", 4096, {"compact", loose, path("app/n_budget.mbd")}},
         {"an import", 4096, {"import", budget, path("source.bgd")}},
         {"the security copy", 4096, {"copy", budget, path("backup"), "budget.bgd"}},
         {"checking a journal beside the budget", 4096, {"open", crashed}},
