@@ -11,6 +11,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -207,9 +209,13 @@ public:
     // True when the row's date differs from the run's: a new run begins.
     bool beginsRun(const Statement& statement, int column)
     {
-        const bool isNull = statement.isNull(column);
+        // One read of the engine's bytes per row: they come without a
+        // pointer only for Null (or a value the engine could not convert),
+        // and only then is the type asked.
         const QByteArrayView date = statement.textBytes(column);
-        if (started_ && isNull == isNull_ && date == date_)
+        const bool isNull = date.data() == nullptr && statement.isNull(column);
+        if (started_ && isNull == isNull_ && date.size() == date_.size()
+            && (date.isEmpty() || std::memcmp(date.data(), date_.constData(), std::size_t(date.size())) == 0))
             return false;
         started_ = true;
         isNull_ = isNull;
@@ -268,6 +274,102 @@ SearchResult searchInDateOrder(const Database& db, const ExpenseQuery& query, co
 // ranking them in memory would hold them all.
 constexpr qsizetype MostTextsRankedInMemory = 100000;
 
+// The rows of an in-memory sort as (rank, rowid), Null ranks first. While
+// they fit, each row is one non-negative 64-bit key, its rank above its
+// rowid: the keys sort as the pairs do, in half the memory, and become the
+// rowids in place. A rank or rowid that does not fit (amounts beyond
+// hundreds of millions, a rowid above the table's largest when the search
+// began) turns the rows into pairs.
+class RankedRows {
+public:
+    explicit RankedRows(qint64 largestRowid)
+        : rowidBits_(std::bit_width(quint64(std::max<qint64>(largestRowid, 0)))),
+          packed_(rowidBits_ <= 40)
+    {
+        if (packed_)
+            bias_ = qint64(1) << (62 - rowidBits_);
+    }
+
+    void add(std::optional<qint64> rank, qint64 rowid)
+    {
+        if (packed_) {
+            if (rowid >= 0 && rowid < (qint64(1) << rowidBits_) && (!rank || (*rank > -bias_ && *rank < bias_))) {
+                keys_.push_back(((rank ? *rank + bias_ : 0) << rowidBits_) | rowid);
+                return;
+            }
+            unpack();
+        }
+        pairs_.emplace_back(rank ? *rank : NullRank, rowid);
+    }
+
+    // Gives each rank r (not Null) the rank newRank[r].
+    void rerank(const std::vector<qint64>& newRank)
+    {
+        if (!packed_) {
+            for (auto& pair : pairs_)
+                if (pair.first != NullRank)
+                    pair.first = newRank[std::size_t(pair.first)];
+            return;
+        }
+        const qint64 rowidMask = (qint64(1) << rowidBits_) - 1;
+        for (qint64& key : keys_) {
+            const qint64 field = key >> rowidBits_;
+            if (field != 0)
+                key = ((newRank[std::size_t(field - bias_)] + bias_) << rowidBits_) | (key & rowidMask);
+        }
+    }
+
+    // The rowids by rank, then rowid; descending reverses the whole order.
+    std::vector<qint64> sortedRowids(bool ascending)
+    {
+        std::vector<qint64> rowids;
+        if (packed_) {
+            std::sort(keys_.begin(), keys_.end());
+            if (!ascending)
+                std::reverse(keys_.begin(), keys_.end());
+            const qint64 rowidMask = (qint64(1) << rowidBits_) - 1;
+            for (qint64& key : keys_)
+                key &= rowidMask;
+            rowids = std::move(keys_);
+        } else {
+            std::sort(pairs_.begin(), pairs_.end());
+            if (!ascending)
+                std::reverse(pairs_.begin(), pairs_.end());
+            rowids.reserve(pairs_.size());
+            for (const auto& pair : pairs_)
+                rowids.push_back(pair.second);
+        }
+        return rowids;
+    }
+
+private:
+    static constexpr qint64 NullRank = std::numeric_limits<qint64>::min();
+
+    void unpack()
+    {
+        packed_ = false;
+        pairs_.reserve(keys_.size() + 1);
+        const qint64 rowidMask = (qint64(1) << rowidBits_) - 1;
+        for (const qint64 key : keys_) {
+            const qint64 field = key >> rowidBits_;
+            pairs_.emplace_back(field == 0 ? NullRank : field - bias_, key & rowidMask);
+        }
+        keys_ = {};
+    }
+
+    int rowidBits_;
+    bool packed_;
+    qint64 bias_ = 0; // rank r is stored as r + bias_, Null as 0
+    std::vector<qint64> keys_;
+    std::vector<std::pair<qint64, qint64>> pairs_;
+};
+
+qint64 largestRowid(const Database& db)
+{
+    Statement statement = db.prepare(QStringLiteral("SELECT max(rowid) FROM \"Dépenses\""));
+    return statement.next() ? statement.integer(0) : 0;
+}
+
 // The other orders from one pass over the expenses found, in no order, each
 // row given a rank (its amount; its text's place in reading order, Null
 // first) and the rows sorted in memory by rank, then rowid. Nothing when the
@@ -277,24 +379,23 @@ std::optional<SearchResult> searchSortedInMemory(const Database& db, const Expen
 {
     const QString field = orderField(query.order);
     const bool byAmount = query.order == ResultOrder::Amount;
+    RankedRows rows(largestRowid(db));
     Statement statement = db.prepare(
         byAmount ? QStringLiteral("SELECT rowid, Montant FROM \"Dépenses\"%1").arg(filter.where())
                  : QStringLiteral("SELECT rowid, Montant, %1 FROM \"Dépenses\"%2").arg(field, filter.where()));
     filter.bindTo(statement);
     SearchResult result;
-    // (rank, rowid); before the texts are ranked, a text's rank is its
-    // place among the different texts met.
-    std::vector<std::pair<qint64, qint64>> rows;
-    constexpr qint64 NullRank = std::numeric_limits<qint64>::min();
+    // Before the texts are ranked, a text's rank is its place among the
+    // different texts met.
     QHash<QByteArray, qint64> textIds;
     std::vector<QByteArray> texts;
     while (statement.next()) {
-        const Money amount = statement.money(1);
-        count(result.statistics, amount);
-        qint64 rank = NullRank;
+        const std::optional<Money> amount = statement.optionalMoney(1);
+        count(result.statistics, amount.value_or(Money()));
+        std::optional<qint64> rank;
         if (byAmount) {
-            if (!statement.isNull(1))
-                rank = amount.units();
+            if (amount)
+                rank = amount->units();
         } else if (!statement.isNull(2)) {
             const QByteArrayView bytes = statement.textBytes(2);
             const auto known = textIds.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
@@ -305,10 +406,10 @@ std::optional<SearchResult> searchSortedInMemory(const Database& db, const Expen
                     return std::nullopt;
                 rank = qint64(texts.size());
                 texts.push_back(bytes.toByteArray());
-                textIds.insert(texts.back(), rank);
+                textIds.insert(texts.back(), *rank);
             }
         }
-        rows.emplace_back(rank, statement.integer(0));
+        rows.add(rank, statement.integer(0));
     }
     if (!byAmount) {
         // Texts of equal reading keys share a rank.
@@ -324,18 +425,9 @@ std::optional<SearchResult> searchSortedInMemory(const Database& db, const Expen
                 ++rank;
             rankOf[std::size_t(keyed[i].second)] = rank;
         }
-        for (auto& row : rows)
-            if (row.first != NullRank)
-                row.first = rankOf[std::size_t(row.first)];
+        rows.rerank(rankOf);
     }
-    // Descending is the ascending order reversed: equal values by rowid,
-    // the same direction.
-    std::sort(rows.begin(), rows.end());
-    if (!query.ascending)
-        std::reverse(rows.begin(), rows.end());
-    result.rowids.reserve(rows.size());
-    for (const auto& row : rows)
-        result.rowids.push_back(row.second);
+    result.rowids = rows.sortedRowids(query.ascending);
     return result;
 }
 

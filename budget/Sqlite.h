@@ -249,6 +249,8 @@ public:
 private:
     friend class Database;
     [[noreturn]] void refuseStoredForm() const;
+    // A stored text's bytes as a QString, a leading byte order mark kept.
+    static QString textFrom(QByteArrayView bytes);
     // Takes over a statement already prepared on `db`, which writes `writes`.
     Statement(const Database& db, sqlite3_stmt* prepared, Changes writes, bool writesBudget)
         : db_(&db), stmt_(prepared), writes_(writes), writesBudget_(writesBudget) {}
