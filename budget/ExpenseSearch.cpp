@@ -11,11 +11,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace budget {
@@ -274,6 +277,42 @@ SearchResult searchInDateOrder(const Database& db, const ExpenseQuery& query, co
 // ranking them in memory would hold them all.
 constexpr qsizetype MostTextsRankedInMemory = 100000;
 
+// Sorts non-negative keys by the bits in which they differ, eleven at a
+// time: a few counting passes over the keys instead of a comparison sort,
+// with a buffer of their size.
+void sortKeys(std::vector<qint64>& keys)
+{
+    constexpr std::size_t FewKeys = 4096;
+    if (keys.size() < FewKeys) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    quint64 differing = 0;
+    const quint64 first = quint64(keys.front());
+    for (const qint64 key : keys)
+        differing |= quint64(key) ^ first;
+    constexpr int DigitBits = 11;
+    constexpr quint64 DigitMask = (quint64(1) << DigitBits) - 1;
+    const int bits = std::bit_width(differing);
+    const auto buffer = std::make_unique_for_overwrite<qint64[]>(keys.size());
+    qint64* from = keys.data();
+    qint64* to = buffer.get();
+    const std::size_t size = keys.size();
+    for (int shift = 0; shift < bits; shift += DigitBits) {
+        std::array<std::size_t, DigitMask + 1> place{};
+        for (std::size_t i = 0; i < size; ++i)
+            ++place[(quint64(from[i]) >> shift) & DigitMask];
+        std::size_t next = 0;
+        for (std::size_t& count : place)
+            next += std::exchange(count, next);
+        for (std::size_t i = 0; i < size; ++i)
+            to[place[(quint64(from[i]) >> shift) & DigitMask]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != keys.data())
+        std::copy(from, from + size, keys.data());
+}
+
 // The rows of an in-memory sort as (rank, rowid), Null ranks first. While
 // they fit, each row is one non-negative 64-bit key, its rank above its
 // rowid: the keys sort as the pairs do, in half the memory, and become the
@@ -324,7 +363,7 @@ public:
     {
         std::vector<qint64> rowids;
         if (packed_) {
-            std::sort(keys_.begin(), keys_.end());
+            sortKeys(keys_);
             if (!ascending)
                 std::reverse(keys_.begin(), keys_.end());
             const qint64 rowidMask = (qint64(1) << rowidBits_) - 1;

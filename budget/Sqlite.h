@@ -234,6 +234,9 @@ public:
     // next step: for comparing values without making a QString of each.
     QByteArrayView textBytes(int column) const;
     std::optional<QString> optionalText(int column) const;
+    // Stored UTF-8 bytes (textBytes) as text, exactly as text() reads them:
+    // for texts kept as bytes and made only when shown.
+    static QString textFrom(QByteArrayView bytes);
     qint64 integer(int column) const;
     // Amounts and dates are read only in the forms the program writes
     // (whole ten-thousandths; 'YYYY-MM-DD'): any other stored form marks
@@ -249,8 +252,6 @@ public:
 private:
     friend class Database;
     [[noreturn]] void refuseStoredForm() const;
-    // A stored text's bytes as a QString, a leading byte order mark kept.
-    static QString textFrom(QByteArrayView bytes);
     // Takes over a statement already prepared on `db`, which writes `writes`.
     Statement(const Database& db, sqlite3_stmt* prepared, Changes writes, bool writesBudget)
         : db_(&db), stmt_(prepared), writes_(writes), writesBudget_(writesBudget) {}
