@@ -84,6 +84,14 @@ IncomeListing listIncome(const budget::Database& db, ListingMode mode, QDate tod
                                                  QStringLiteral(" ORDER BY DateRevenus DESC"), mode, today);
     IncomeListing listing;
     std::vector<IncomeRow>& rows = listing.rows;
+    {
+        // Counted first (the date index alone, a small part of the work):
+        // the rows are then written once, where they stay, instead of being
+        // moved each time the list outgrows its room.
+        budget::Statement count = prepareListing(db, QStringLiteral("count(*)"), {}, mode, today);
+        if (count.next())
+            rows.reserve(std::size_t(std::max<qint64>(count.integer(0), 0)));
+    }
     std::size_t runStart = 0;
     bool runIsNull = false;
     QByteArray runBytes;
