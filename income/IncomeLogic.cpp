@@ -84,10 +84,11 @@ IncomeListing listIncome(const budget::Database& db, ListingMode mode, QDate tod
                                                  QStringLiteral(" ORDER BY DateRevenus DESC"), mode, today);
     IncomeListing listing;
     std::vector<IncomeRow>& rows = listing.rows;
-    {
-        // Counted first (the date index alone, a small part of the work):
-        // the rows are then written once, where they stay, instead of being
-        // moved each time the list outgrows its room.
+    if (mode == ListingMode::All) {
+        // All of them are counted first (from an index alone, a small part of
+        // the work): the rows are then written once, where they stay, instead
+        // of being moved each time the list outgrows its room. A month or a
+        // year is short enough to grow.
         budget::Statement count = prepareListing(db, QStringLiteral("count(*)"), {}, mode, today);
         if (count.next())
             rows.reserve(std::size_t(std::max<qint64>(count.integer(0), 0)));
