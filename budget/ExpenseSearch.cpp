@@ -11,9 +11,14 @@
 #include <QSet>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace budget {
@@ -207,9 +212,13 @@ public:
     // True when the row's date differs from the run's: a new run begins.
     bool beginsRun(const Statement& statement, int column)
     {
-        const bool isNull = statement.isNull(column);
+        // One read of the engine's bytes per row: they come without a
+        // pointer only for Null (or a value the engine could not convert),
+        // and only then is the type asked.
         const QByteArrayView date = statement.textBytes(column);
-        if (started_ && isNull == isNull_ && date == date_)
+        const bool isNull = date.data() == nullptr && statement.isNull(column);
+        if (started_ && isNull == isNull_ && date.size() == date_.size()
+            && (date.isEmpty() || std::memcmp(date.data(), date_.constData(), std::size_t(date.size())) == 0))
             return false;
         started_ = true;
         isNull_ = isNull;
@@ -268,6 +277,138 @@ SearchResult searchInDateOrder(const Database& db, const ExpenseQuery& query, co
 // ranking them in memory would hold them all.
 constexpr qsizetype MostTextsRankedInMemory = 100000;
 
+// Sorts non-negative keys by the bits in which they differ, eleven at a
+// time: a few counting passes over the keys instead of a comparison sort,
+// with a buffer of their size.
+void sortKeys(std::vector<qint64>& keys)
+{
+    constexpr std::size_t FewKeys = 4096;
+    if (keys.size() < FewKeys) {
+        std::sort(keys.begin(), keys.end());
+        return;
+    }
+    quint64 differing = 0;
+    const quint64 first = quint64(keys.front());
+    for (const qint64 key : keys)
+        differing |= quint64(key) ^ first;
+    constexpr int DigitBits = 11;
+    constexpr quint64 DigitMask = (quint64(1) << DigitBits) - 1;
+    const int bits = std::bit_width(differing);
+    const auto buffer = std::make_unique_for_overwrite<qint64[]>(keys.size());
+    qint64* from = keys.data();
+    qint64* to = buffer.get();
+    const std::size_t size = keys.size();
+    for (int shift = 0; shift < bits; shift += DigitBits) {
+        std::array<std::size_t, DigitMask + 1> place{};
+        for (std::size_t i = 0; i < size; ++i)
+            ++place[(quint64(from[i]) >> shift) & DigitMask];
+        std::size_t next = 0;
+        for (std::size_t& count : place)
+            next += std::exchange(count, next);
+        for (std::size_t i = 0; i < size; ++i)
+            to[place[(quint64(from[i]) >> shift) & DigitMask]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != keys.data())
+        std::copy(from, from + size, keys.data());
+}
+
+// The rows of an in-memory sort as (rank, rowid), Null ranks first. While
+// they fit, each row is one non-negative 64-bit key, its rank above its
+// rowid: the keys sort as the pairs do, in half the memory, and become the
+// rowids in place. A rank or rowid that does not fit (amounts beyond
+// hundreds of millions, a rowid above the table's largest when the search
+// began) turns the rows into pairs.
+class RankedRows {
+public:
+    explicit RankedRows(qint64 largestRowid)
+        : rowidBits_(std::bit_width(quint64(std::max<qint64>(largestRowid, 0)))),
+          packed_(rowidBits_ <= 40)
+    {
+        if (packed_)
+            bias_ = qint64(1) << (62 - rowidBits_);
+    }
+
+    void add(std::optional<qint64> rank, qint64 rowid)
+    {
+        if (packed_) {
+            if (rowid >= 0 && rowid < (qint64(1) << rowidBits_) && (!rank || (*rank > -bias_ && *rank < bias_))) {
+                keys_.push_back(((rank ? *rank + bias_ : 0) << rowidBits_) | rowid);
+                return;
+            }
+            unpack();
+        }
+        pairs_.emplace_back(rank ? *rank : NullRank, rowid);
+    }
+
+    // Gives each rank r (not Null) the rank newRank[r].
+    void rerank(const std::vector<qint64>& newRank)
+    {
+        if (!packed_) {
+            for (auto& pair : pairs_)
+                if (pair.first != NullRank)
+                    pair.first = newRank[std::size_t(pair.first)];
+            return;
+        }
+        const qint64 rowidMask = (qint64(1) << rowidBits_) - 1;
+        for (qint64& key : keys_) {
+            const qint64 field = key >> rowidBits_;
+            if (field != 0)
+                key = ((newRank[std::size_t(field - bias_)] + bias_) << rowidBits_) | (key & rowidMask);
+        }
+    }
+
+    // The rowids by rank, then rowid; descending reverses the whole order.
+    std::vector<qint64> sortedRowids(bool ascending)
+    {
+        std::vector<qint64> rowids;
+        if (packed_) {
+            sortKeys(keys_);
+            if (!ascending)
+                std::reverse(keys_.begin(), keys_.end());
+            const qint64 rowidMask = (qint64(1) << rowidBits_) - 1;
+            for (qint64& key : keys_)
+                key &= rowidMask;
+            rowids = std::move(keys_);
+        } else {
+            std::sort(pairs_.begin(), pairs_.end());
+            if (!ascending)
+                std::reverse(pairs_.begin(), pairs_.end());
+            rowids.reserve(pairs_.size());
+            for (const auto& pair : pairs_)
+                rowids.push_back(pair.second);
+        }
+        return rowids;
+    }
+
+private:
+    static constexpr qint64 NullRank = std::numeric_limits<qint64>::min();
+
+    void unpack()
+    {
+        packed_ = false;
+        pairs_.reserve(keys_.size() + 1);
+        const qint64 rowidMask = (qint64(1) << rowidBits_) - 1;
+        for (const qint64 key : keys_) {
+            const qint64 field = key >> rowidBits_;
+            pairs_.emplace_back(field == 0 ? NullRank : field - bias_, key & rowidMask);
+        }
+        keys_ = {};
+    }
+
+    int rowidBits_;
+    bool packed_;
+    qint64 bias_ = 0; // rank r is stored as r + bias_, Null as 0
+    std::vector<qint64> keys_;
+    std::vector<std::pair<qint64, qint64>> pairs_;
+};
+
+qint64 largestRowid(const Database& db)
+{
+    Statement statement = db.prepare(QStringLiteral("SELECT max(rowid) FROM \"Dépenses\""));
+    return statement.next() ? statement.integer(0) : 0;
+}
+
 // The other orders from one pass over the expenses found, in no order, each
 // row given a rank (its amount; its text's place in reading order, Null
 // first) and the rows sorted in memory by rank, then rowid. Nothing when the
@@ -277,24 +418,23 @@ std::optional<SearchResult> searchSortedInMemory(const Database& db, const Expen
 {
     const QString field = orderField(query.order);
     const bool byAmount = query.order == ResultOrder::Amount;
+    RankedRows rows(largestRowid(db));
     Statement statement = db.prepare(
         byAmount ? QStringLiteral("SELECT rowid, Montant FROM \"Dépenses\"%1").arg(filter.where())
                  : QStringLiteral("SELECT rowid, Montant, %1 FROM \"Dépenses\"%2").arg(field, filter.where()));
     filter.bindTo(statement);
     SearchResult result;
-    // (rank, rowid); before the texts are ranked, a text's rank is its
-    // place among the different texts met.
-    std::vector<std::pair<qint64, qint64>> rows;
-    constexpr qint64 NullRank = std::numeric_limits<qint64>::min();
+    // Before the texts are ranked, a text's rank is its place among the
+    // different texts met.
     QHash<QByteArray, qint64> textIds;
     std::vector<QByteArray> texts;
     while (statement.next()) {
-        const Money amount = statement.money(1);
-        count(result.statistics, amount);
-        qint64 rank = NullRank;
+        const std::optional<Money> amount = statement.optionalMoney(1);
+        count(result.statistics, amount.value_or(Money()));
+        std::optional<qint64> rank;
         if (byAmount) {
-            if (!statement.isNull(1))
-                rank = amount.units();
+            if (amount)
+                rank = amount->units();
         } else if (!statement.isNull(2)) {
             const QByteArrayView bytes = statement.textBytes(2);
             const auto known = textIds.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
@@ -305,10 +445,10 @@ std::optional<SearchResult> searchSortedInMemory(const Database& db, const Expen
                     return std::nullopt;
                 rank = qint64(texts.size());
                 texts.push_back(bytes.toByteArray());
-                textIds.insert(texts.back(), rank);
+                textIds.insert(texts.back(), *rank);
             }
         }
-        rows.emplace_back(rank, statement.integer(0));
+        rows.add(rank, statement.integer(0));
     }
     if (!byAmount) {
         // Texts of equal reading keys share a rank.
@@ -324,18 +464,9 @@ std::optional<SearchResult> searchSortedInMemory(const Database& db, const Expen
                 ++rank;
             rankOf[std::size_t(keyed[i].second)] = rank;
         }
-        for (auto& row : rows)
-            if (row.first != NullRank)
-                row.first = rankOf[std::size_t(row.first)];
+        rows.rerank(rankOf);
     }
-    // Descending is the ascending order reversed: equal values by rowid,
-    // the same direction.
-    std::sort(rows.begin(), rows.end());
-    if (!query.ascending)
-        std::reverse(rows.begin(), rows.end());
-    result.rowids.reserve(rows.size());
-    for (const auto& row : rows)
-        result.rowids.push_back(row.second);
+    result.rowids = rows.sortedRowids(query.ascending);
     return result;
 }
 

@@ -565,7 +565,11 @@ QString Statement::text(int column) const
     const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
     if (!data)
         return QString();
-    const QByteArrayView bytes(data, sqlite3_column_bytes(stmt_, column));
+    return textFrom(QByteArrayView(data, sqlite3_column_bytes(stmt_, column)));
+}
+
+QString Statement::textFrom(QByteArrayView bytes)
+{
     // QString::fromUtf8 drops a leading byte order mark; a stored text is
     // read back exactly, U+FEFF included.
     if (!bytes.startsWith("\xEF\xBB\xBF"))
@@ -577,9 +581,12 @@ QString Statement::text(int column) const
 
 std::optional<QString> Statement::optionalText(int column) const
 {
-    if (isNull(column))
-        return std::nullopt;
-    return text(column);
+    // The engine gives a null pointer for Null (and for what it could not
+    // convert): only then is the type asked, one call less per cell read.
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    if (!data)
+        return isNull(column) ? std::nullopt : std::optional<QString>(QString());
+    return textFrom(QByteArrayView(data, sqlite3_column_bytes(stmt_, column)));
 }
 
 qint64 Statement::integer(int column) const { return sqlite3_column_int64(stmt_, column); }
@@ -603,9 +610,12 @@ Money Statement::money(int column) const
 
 std::optional<Money> Statement::optionalMoney(int column) const
 {
-    if (isNull(column))
+    const int type = sqlite3_column_type(stmt_, column);
+    if (type == SQLITE_NULL)
         return std::nullopt;
-    return money(column);
+    if (type != SQLITE_INTEGER)
+        refuseStoredForm();
+    return Money::fromUnits(integer(column));
 }
 
 QDate Statement::date(int column) const

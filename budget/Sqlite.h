@@ -234,6 +234,9 @@ public:
     // next step: for comparing values without making a QString of each.
     QByteArrayView textBytes(int column) const;
     std::optional<QString> optionalText(int column) const;
+    // Stored UTF-8 bytes (textBytes) as text, exactly as text() reads them:
+    // for texts kept as bytes and made only when shown.
+    static QString textFrom(QByteArrayView bytes);
     qint64 integer(int column) const;
     // Amounts and dates are read only in the forms the program writes
     // (whole ten-thousandths; 'YYYY-MM-DD'): any other stored form marks

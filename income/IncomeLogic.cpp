@@ -67,14 +67,32 @@ private:
 
 } // namespace
 
-std::vector<IncomeRow> listIncome(const budget::Database& db, ListingMode mode, QDate today)
+std::optional<QString> IncomeListing::description(const IncomeRow& row) const
+{
+    if (row.descriptionStart < 0)
+        return std::nullopt;
+    return budget::Statement::textFrom(
+        QByteArrayView(descriptionBytes.constData() + row.descriptionStart, row.descriptionSize));
+}
+
+IncomeListing listIncome(const budget::Database& db, ListingMode mode, QDate today)
 {
     // The date index is read in its own order, which puts equal dates by
     // amount; each run of equal dates is then put newest first in memory,
     // and its date read once.
     budget::Statement statement = prepareListing(db, QStringLiteral("rowid, Source, Description, DateRevenus, Montant"),
                                                  QStringLiteral(" ORDER BY DateRevenus DESC"), mode, today);
-    std::vector<IncomeRow> rows;
+    IncomeListing listing;
+    std::vector<IncomeRow>& rows = listing.rows;
+    if (mode == ListingMode::All) {
+        // All of them are counted first (from an index alone, a small part of
+        // the work): the rows are then written once, where they stay, instead
+        // of being moved each time the list outgrows its room. A month or a
+        // year is short enough to grow.
+        budget::Statement count = prepareListing(db, QStringLiteral("count(*)"), {}, mode, today);
+        if (count.next())
+            rows.reserve(std::size_t(std::max<qint64>(count.integer(0), 0)));
+    }
     std::size_t runStart = 0;
     bool runIsNull = false;
     QByteArray runBytes;
@@ -85,19 +103,28 @@ std::vector<IncomeRow> listIncome(const budget::Database& db, ListingMode mode, 
                   [](const IncomeRow& a, const IncomeRow& b) { return a.rowid > b.rowid; });
     };
     while (statement.next()) {
-        const bool isNull = statement.isNull(3);
-        if (rows.empty() || isNull != runIsNull || (!isNull && statement.textBytes(3) != runBytes)) {
+        // The engine gives bytes without a pointer only for Null (or what
+        // it could not convert): only then is the type asked.
+        const QByteArrayView dateBytes = statement.textBytes(3);
+        const bool isNull = dateBytes.data() == nullptr && statement.isNull(3);
+        if (rows.empty() || isNull != runIsNull || (!isNull && dateBytes != runBytes)) {
             orderRun();
             runStart = rows.size();
             runIsNull = isNull;
             runDate = statement.date(3); // refuses what the program never stores
-            runBytes = statement.textBytes(3).toByteArray();
+            runBytes = dateBytes.toByteArray();
         }
-        rows.push_back(IncomeRow{statement.integer(0), sources.text(statement, 1), statement.optionalText(2),
-                                 runDate, statement.optionalMoney(4)});
+        IncomeRow row{statement.integer(0), sources.text(statement, 1), runDate, statement.optionalMoney(4)};
+        const QByteArrayView description = statement.textBytes(2);
+        if (description.data() != nullptr || !statement.isNull(2)) {
+            row.descriptionStart = listing.descriptionBytes.size();
+            row.descriptionSize = description.size();
+            listing.descriptionBytes.append(description);
+        }
+        rows.push_back(std::move(row));
     }
     orderRun();
-    return rows;
+    return listing;
 }
 
 budget::Money incomeTotal(const budget::Database& db, ListingMode mode, QDate today)

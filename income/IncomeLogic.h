@@ -3,6 +3,7 @@
 #include "budget/Money.h"
 #include "budget/Sqlite.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 
@@ -14,13 +15,28 @@ namespace income {
 // Which income the window lists: today's month, today's year or all.
 enum class ListingMode { Monthly, Yearly, All };
 
-// One stored income with its rowid.
+// One stored income with its rowid; its description is kept by the
+// listing (IncomeListing::description).
 struct IncomeRow {
     qint64 rowid = 0;
     QString source;
-    std::optional<QString> description;
     QDate date; // invalid when the row has none
     std::optional<budget::Money> amount;
+    // Where the description's stored bytes lie in the listing's block; -1
+    // for Null.
+    qsizetype descriptionStart = -1;
+    qsizetype descriptionSize = 0;
+};
+
+// The listed income. The descriptions (as a rule each different) are kept
+// as the budget stores them, end to end in one block, and made into texts
+// only when asked for: the grid asks for the rows it shows.
+struct IncomeListing {
+    std::vector<IncomeRow> rows;
+    QByteArray descriptionBytes;
+
+    // A row's description, exactly as stored; nothing for Null.
+    std::optional<QString> description(const IncomeRow& row) const;
 };
 
 struct NewIncome {
@@ -33,7 +49,7 @@ struct NewIncome {
 // The listed income, newest first (of one day, the latest recorded first).
 // The month and the year are date ranges on the stored date, answered by
 // its index.
-std::vector<IncomeRow> listIncome(const budget::Database& db, ListingMode mode, QDate today);
+IncomeListing listIncome(const budget::Database& db, ListingMode mode, QDate today);
 // The sum of the same rows; zero when there are none.
 budget::Money incomeTotal(const budget::Database& db, ListingMode mode, QDate today);
 

@@ -10,14 +10,14 @@ IncomeModel::IncomeModel(const platform::Session& session, QObject* parent)
 {
 }
 
-void IncomeModel::setRows(std::vector<IncomeRow> rows)
+void IncomeModel::setRows(IncomeListing listing)
 {
     beginResetModel();
-    rows_ = std::move(rows);
+    listing_ = std::move(listing);
     endResetModel();
 }
 
-int IncomeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int IncomeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(listing_.rows.size()); }
 
 int IncomeModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
@@ -29,12 +29,12 @@ QVariant IncomeModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(Qt::AlignVCenter | (index.column() == Amount ? Qt::AlignRight : Qt::AlignLeft));
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    const IncomeRow& row = rows_[std::size_t(index.row())];
+    const IncomeRow& row = listing_.rows[std::size_t(index.row())];
     switch (index.column()) {
     case Source:
         return row.source;
     case Description:
-        return row.description.value_or(QString());
+        return listing_.description(row).value_or(QString());
     case Date:
         return row.date.isValid() ? budget::formatDate(row.date, session_.dateFormat) : QString();
     case Amount:

@@ -20,8 +20,8 @@ public:
 
     explicit IncomeModel(const platform::Session& session, QObject* parent = nullptr);
 
-    void setRows(std::vector<IncomeRow> rows);
-    const IncomeRow& incomeRow(int row) const { return rows_.at(std::size_t(row)); }
+    void setRows(IncomeListing listing);
+    const IncomeRow& incomeRow(int row) const { return listing_.rows.at(std::size_t(row)); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -31,7 +31,7 @@ public:
 
 private:
     const platform::Session& session_;
-    std::vector<IncomeRow> rows_;
+    IncomeListing listing_;
 };
 
 } // namespace income

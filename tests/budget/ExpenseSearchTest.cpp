@@ -633,6 +633,41 @@ TEST_F(StoredFormsTest, OrdersSortedInMemoryMatchTheEngine)
     }
 }
 
+// Amounts far beyond any price and rowids far apart or below zero (another
+// tool may store them) sort as the engine sorts them, met first or midway.
+TEST_F(StoredFormsTest, AmountOrderHoldsForExtremeAmountsAndRowids)
+{
+    struct Case {
+        const char* name;
+        const char* extraRows; // beside ordinary ones
+    };
+    const Case cases[] = {
+        {"ordinary rows only", ""},
+        {"amounts far beyond any price", "(7, 2305843009213693952), (8, -2305843009213693952)"},
+        {"a rowid below zero", "(-3, 2500)"},
+        {"a rowid far above the others", "(1099511627776, 2500), (1099511627777, NULL)"},
+    };
+    for (const Case& c : cases) {
+        db.exec(QStringLiteral("DELETE FROM \"Dépenses\""));
+        QString values = QStringLiteral("(1, 2500), (2, NULL), (3, -2500), (4, 2500), (5, 0), (6, 120000)");
+        if (*c.extraRows)
+            values += QStringLiteral(", ") + QString::fromLatin1(c.extraRows);
+        db.exec(QStringLiteral("INSERT INTO \"Dépenses\" (rowid, Montant) VALUES %1").arg(values));
+        for (const bool ascending : {true, false}) {
+            ExpenseQuery query;
+            query.order = ResultOrder::Amount;
+            query.ascending = ascending;
+            const QString direction = ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
+            Statement engine = db.prepare(
+                QStringLiteral("SELECT rowid FROM \"Dépenses\" ORDER BY Montant %1, rowid %1").arg(direction));
+            std::vector<qint64> expected;
+            while (engine.next())
+                expected.push_back(engine.integer(0));
+            EXPECT_EQ(runExpenseSearch(db, query).rowids, expected) << c.name << ascending;
+        }
+    }
+}
+
 TEST(ReadingOrder, LettersFirstThenAccentsThenCase)
 {
     QStringList names = {"Banana", "Zebra", "apple", "cherry", "Éclat", "éclair", "Apple", "eclair", "Éclair", "a b",

@@ -172,6 +172,25 @@ TEST_F(IncomeWindowTest, IncomesOfOneDateListTheNewestFirst)
                                      "B|pay|2027-01-05|1.00$", "A|pay|2027-01-05|3.00$", "Undated|pay||0.01$"}));
 }
 
+// Each row shows its own description as stored, also when the rows of one
+// date are put newest first: accents and a leading byte order mark kept,
+// Null shown empty.
+TEST_F(IncomeWindowTest, EachRowShowsItsOwnDescriptionAsStored)
+{
+    testing_support::quietly(session.db, [&] {
+        session.db.exec(QStringLiteral(
+            "INSERT INTO Revenus (Source, Description, DateRevenus, Montant) VALUES "
+            "('A', 'first of the day', '2027-01-05', 30000), ('B', NULL, '2027-01-05', 10000), "
+            "('C', 'prime d''été', '2027-01-06', 5000), ('D', char(65279) || 'marked', '2027-01-05', 20000), "
+            "('E', '', '2027-01-05', 10000)"));
+    });
+    open();
+    QTest::mouseClick(child<QRadioButton>("Option1_0"), Qt::LeftButton);
+    EXPECT_EQ(listed(), QStringList({"C|prime d'été|2027-01-06|0.50$", "E||2027-01-05|1.00$",
+                                     QStringLiteral("D|") + QChar(0xFEFF) + "marked|2027-01-05|2.00$",
+                                     "B||2027-01-05|1.00$", "A|first of the day|2027-01-05|3.00$"}));
+}
+
 TEST_F(IncomeWindowTest, RefusesInTheirOrderAndWritesNothing)
 {
     open();
