@@ -3,6 +3,7 @@
 #include "budget/Connection.h"
 #include "budget/FileNames.h"
 #include "budget/FileReplacement.h"
+#include "budget/IntegrityCheck.h"
 #include "budget/Schema.h"
 #include "budget/SchemaChecks.h"
 #include "budget/UndoJournal.h"
@@ -243,17 +244,7 @@ QString fullIntegrityCheck(const QString& path)
     // One step that reads the whole file: a million expenses take far
     // longer than any other statement may.
     db.setStepTimeLimit(std::chrono::milliseconds(0));
-    try {
-        Statement check = db.prepare(QStringLiteral("PRAGMA integrity_check(1)"));
-        if (!check.next())
-            return QStringLiteral("The integrity check gave no answer.");
-        const QString answer = check.text(0);
-        return answer == QLatin1String("ok") ? QString() : answer;
-    } catch (const DbError& error) {
-        if (isDamageCode(error.code()))
-            return error.description();
-        throw;
-    }
+    return firstCheckFinding(db, QStringLiteral("PRAGMA integrity_check(1)"));
 }
 
 JournalKind inspectJournal(const QString& budgetPath)

@@ -125,16 +125,7 @@ void verify(const QString& path, const BudgetFigures& expected, FileReplacement:
     if (depth == FileReplacement::Check::Full) {
         finding = fullIntegrityFinding(path, figuresAndLastSteps);
     } else {
-        try {
-            Statement check = copy.prepare(QStringLiteral("PRAGMA quick_check(1)"));
-            finding = !check.next() ? QStringLiteral("the check gave no answer") : check.text(0);
-            if (finding == QLatin1String("ok"))
-                finding.clear();
-        } catch (const DbError& error) {
-            if (!isDamageCode(error.code()))
-                throw;
-            finding = error.description();
-        }
+        finding = firstCheckFinding(copy, QStringLiteral("PRAGMA quick_check(1)"));
         if (finding.isEmpty())
             figuresAndLastSteps();
     }

@@ -50,9 +50,11 @@ Database checkingConnection(const QString& path, bool cached)
     return db;
 }
 
-// The first finding of the check `sql` (its one parameter, when given, is
-// `table`): empty for "ok". Damage met while reading is a finding too.
-QString firstFinding(const Database& db, const QString& sql, const QString& table = {})
+const QString TableCheck = QStringLiteral("SELECT * FROM pragma_integrity_check(?1)");
+
+} // namespace
+
+QString firstCheckFinding(const Database& db, const QString& sql, const QString& table)
 {
     try {
         Statement check = db.prepare(sql);
@@ -69,15 +71,11 @@ QString firstFinding(const Database& db, const QString& sql, const QString& tabl
     }
 }
 
-const QString TableCheck = QStringLiteral("SELECT * FROM pragma_integrity_check(?1)");
-
-} // namespace
-
 QString fullIntegrityFinding(const QString& path, const std::function<void()>& meanwhile)
 {
     const QString expenses = budgetTables().front().name;
     std::future<QString> expenseFinding = std::async(std::launch::async, [path, expenses] {
-        return firstFinding(checkingConnection(path, true), TableCheck, expenses);
+        return firstCheckFinding(checkingConnection(path, true), TableCheck, expenses);
     });
     // The rest, meanwhile, on this thread: the future's end waits for the
     // other half even when this one throws.
@@ -85,7 +83,7 @@ QString fullIntegrityFinding(const QString& path, const std::function<void()>& m
     std::exception_ptr failure;
     {
         const Database db = checkingConnection(path, false);
-        finding = firstFinding(db, QStringLiteral("PRAGMA quick_check(1)"));
+        finding = firstCheckFinding(db, QStringLiteral("PRAGMA quick_check(1)"));
         if (finding.isEmpty()) {
             QStringList tables;
             Statement names = db.prepare(
@@ -94,7 +92,7 @@ QString fullIntegrityFinding(const QString& path, const std::function<void()>& m
             while (names.next())
                 tables << names.text(0);
             for (const QString& table : tables)
-                if (finding = firstFinding(db, TableCheck, table); !finding.isEmpty())
+                if (finding = firstCheckFinding(db, TableCheck, table); !finding.isEmpty())
                     break;
         }
     }

@@ -66,12 +66,19 @@ private:
 // table against its indexes. What the table form leaves out (the free list,
 // the pages no table uses) the quick check covers; what the quick check
 // leaves out (indexes against their tables, UNIQUE) the table forms cover.
-// The expense half keeps the whole file in its page cache (up to 64 MiB). `meanwhile`, when given, runs on the calling thread once its
-// half has found nothing, while the other may still be at work; what it
-// throws is thrown once both halves are done, unless they found damage.
+// The expense half keeps the whole file in its page cache (up to 64 MiB).
+// `meanwhile`, when given, runs on the calling thread once its half has
+// found nothing, while the other may still be at work; what it throws is
+// thrown once both halves are done, unless they found damage.
 // Empty when the file is sound, else the first finding; throws DbError when
 // it cannot be read for another reason than damage.
 QString fullIntegrityFinding(const QString& path, const std::function<void()>& meanwhile = {});
+
+// The first finding of the check `sql` (a PRAGMA integrity_check or
+// quick_check, or their table-valued form whose one parameter, when given,
+// is `table`) on `db`: empty for "ok". Damage met while reading is a
+// finding too; other failures throw DbError.
+QString firstCheckFinding(const Database& db, const QString& sql, const QString& table = {});
 
 // Interrupts every integrity check now running, from any thread: a
 // connection that waits for a budget's lock calls it, since a check's read
